@@ -1,0 +1,25 @@
+#!/bin/sh
+# Installs every Debian package that building, running and testing the
+# project needs.  Safe to run more than once; uses sudo when not root.
+set -eu
+
+PACKAGES="
+  build-essential cmake pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libpng-dev
+  console-data vgabios
+  libsdl2-dev libchafa-dev libglib2.0-dev
+  xvfb xdotool tmux imagemagick
+"
+
+if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+fi

@@ -1,0 +1,37 @@
+// The measurements read from one results table, and the loader that fills
+// them.  Series slots run 0..capacity; samples live in slots 1..count.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "status.h"
+#include "text_out.h"
+
+namespace tabview {
+
+struct Measurements {
+  std::array<std::string, 3> header_lines;  // 80 bytes each, code page 437
+  int16_t record_count = 0;
+  int16_t series_capacity = 0;
+  std::vector<float> compressed_times;    // seconds per 1024-byte record
+  int16_t compressed_count = 0;
+  std::vector<float> uncompressed_times;
+  int16_t uncompressed_count = 0;
+  float jitter_span = 0.0f;               // milliseconds; 0 = not measured
+};
+
+// Puts a difference of stamps on the 54 ms grid.
+int32_t Quantise(int32_t difference_ms);
+
+// Loads the table held in `bytes` (the whole file).  Unknown items are
+// reported on `reports` as they pass.  `table_name` only names the file in
+// error messages.  On failure `out` holds what was loaded up to the fault and
+// must not be shown.
+Status LoadMeasurements(std::string_view table_name, std::string_view bytes,
+                        TextOut& reports, Measurements* out);
+
+}  // namespace tabview

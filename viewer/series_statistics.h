@@ -1,0 +1,19 @@
+// Peak rate, mean rate and relative spread of one timing series.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace tabview {
+
+struct SeriesFigures {
+  float mean_rate = 0.0f;        // bytes per second
+  float relative_spread = 0.0f;  // percent
+  float peak_rate = 0.0f;        // bytes per second
+};
+
+// Figures over slots 1..n of `series` (slot 0 unused).  Slots beyond the
+// vector's size read as 0.
+SeriesFigures SeriesStatistics(const std::vector<float>& series, int16_t n);
+
+}  // namespace tabview

@@ -1,0 +1,35 @@
+// Where the viewer's text goes: the text screen, or the character rows of a
+// graphics screen.  Text is handed over as bytes of the PC character set
+// (code page 437); each side decides how a byte is shown.  No byte reaches
+// a terminal as a control character.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tabview {
+
+class TextOut {
+ public:
+  virtual ~TextOut() = default;
+  // Prints bytes at the current position; the position stays after them.
+  virtual void Write(std::string_view cp437) = 0;
+  // Ends the current line: the position goes to the start of the next row.
+  virtual void EndLine() = 0;
+
+  void WriteLine(std::string_view cp437) { Write(cp437); EndLine(); }
+};
+
+// Collects what is printed: every line ends in '\n'; bytes are kept as given.
+class StringTextOut : public TextOut {
+ public:
+  void Write(std::string_view cp437) override { text_.append(cp437); }
+  void EndLine() override { text_.push_back('\n'); }
+  const std::string& text() const { return text_; }
+  void Clear() { text_.clear(); }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace tabview
