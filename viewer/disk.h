@@ -1,10 +1,10 @@
-// The viewer's only door to the file system.  PosixDisk (posix_disk.cc) is
+// The viewer's door to the file system for finding and reading tables (the
+// save dialogue has its own, narrower service).  PosixDisk (posix_disk.cc) is
 // the real side; testing/fake_disk.h keeps files in memory for tests.
 #pragma once
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "status.h"
 
@@ -26,13 +26,6 @@ class Disk {
   virtual Status ReadFile(const std::string& path, size_t limit,
                           std::string* contents, int64_t* length) = 0;
 
-  // Renames `from` to `to`, never replacing an existing `to`.
-  virtual Status RenameNoReplace(const std::string& from, const std::string& to) = 0;
-
-  // Writes `bytes` at `offset` of the existing file `path` (never creates
-  // it) and flushes it to disk.
-  virtual Status WriteInPlace(const std::string& path, int64_t offset,
-                              std::string_view bytes) = 0;
 };
 
 // The real file system.
