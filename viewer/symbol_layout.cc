@@ -1,0 +1,87 @@
+#include "symbol_layout.h"
+
+#include <algorithm>
+#include <array>
+
+#include "cp437_utf8.h"
+
+namespace tabview {
+namespace {
+
+bool Printed(uint8_t ch) { return ch != 0 && ch != ' ' && ch != 0xFF; }
+
+// The most common colour of the cell's pixels other than `fg`; 0 if none.
+uint8_t CellBackground(const Framebuffer& s, int col, int row, uint8_t fg) {
+  const ScreenMode& m = s.mode();
+  std::array<int, 256> count{};
+  for (int y = row * m.cell_height; y < (row + 1) * m.cell_height && y < s.height(); ++y)
+    for (int x = col * m.cell_width; x < (col + 1) * m.cell_width && x < s.width(); ++x)
+      ++count[s.At(x, y)];
+  count[fg] = 0;
+  int best = 0;
+  for (int c = 1; c < 256; ++c)
+    if (count[c] > count[best]) best = c;
+  return static_cast<uint8_t>(best);
+}
+
+}  // namespace
+
+std::vector<int> PlaceTextRows(const std::vector<bool>& row_has_text, int grid_rows) {
+  const int n = static_cast<int>(row_has_text.size());
+  std::vector<int> place(n, -1);
+  std::vector<int> used;  // text rows in order
+  for (int r = 0; r < n; ++r)
+    if (row_has_text[r]) used.push_back(r);
+  std::vector<int> p(used.size());
+  for (size_t i = 0; i < used.size(); ++i) {
+    p[i] = used[i] * grid_rows / n;
+    if (i > 0) p[i] = std::max(p[i], p[i - 1] + 1);
+  }
+  for (size_t i = used.size(); i-- > 0;) {
+    int limit = i + 1 < used.size() ? p[i + 1] - 1 : grid_rows - 1;
+    p[i] = std::max(0, std::min(p[i], limit));
+  }
+  for (size_t i = 0; i < used.size(); ++i) place[used[i]] = p[i];
+  return place;
+}
+
+SymbolLayout LayOutSymbols(const Framebuffer& screen, int cols, int rows) {
+  const ScreenMode& m = screen.mode();
+  SymbolLayout out;
+  out.pixels = screen.pixels();
+
+  std::vector<bool> has_text(m.text_rows, false);
+  for (int r = 0; r < m.text_rows; ++r)
+    for (int c = 0; c < m.text_cols; ++c) {
+      const TextCell& cell = screen.CellAt(c, r);
+      if (cell.ch == 0) continue;
+      if (Printed(cell.ch)) has_text[r] = true;
+      uint8_t bg = CellBackground(screen, c, r, cell.fg);
+      for (int y = r * m.cell_height; y < (r + 1) * m.cell_height && y < m.height; ++y)
+        for (int x = c * m.cell_width; x < (c + 1) * m.cell_width && x < m.width; ++x)
+          out.pixels[y * m.width + x] = bg;
+    }
+  std::vector<int> grid_row = PlaceTextRows(has_text, rows);
+
+  for (int r = 0; r < m.text_rows; ++r) {
+    if (!has_text[r]) continue;
+    int next = 0;  // first grid column still free in this row
+    for (int c = 0; c < m.text_cols; ++c) {
+      const TextCell& cell = screen.CellAt(c, r);
+      if (!Printed(cell.ch)) continue;
+      int col = c * cols / m.text_cols;
+      bool starts_word = c == 0 || !Printed(screen.CellAt(c - 1, r).ch);
+      if (starts_word) col = std::max(col, next > 0 ? next + 1 : 0);
+      else col = next;
+      if (col >= cols) break;
+      // The background the pixels of this cell had, now in out.pixels.
+      int px = c * m.cell_width, py = r * m.cell_height;
+      uint8_t bg = out.pixels[py * m.width + px];
+      out.text.push_back({col, grid_row[r], Cp437CodePoint(cell.ch), cell.fg, bg});
+      next = col + 1;
+    }
+  }
+  return out;
+}
+
+}  // namespace tabview

@@ -1,0 +1,296 @@
+#include "terminal_render.h"
+
+#include <chafa.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "cp437_utf8.h"
+#include "symbol_layout.h"
+
+namespace tabview {
+namespace {
+
+// Assumed when the terminal does not tell its size in pixels.
+constexpr int kDefaultCellWidth = 10, kDefaultCellHeight = 20;
+
+void CellPixels(const TerminalSize& size, int& cw, int& ch) {
+  cw = kDefaultCellWidth;
+  ch = kDefaultCellHeight;
+  if (size.pixel_width > 0 && size.pixel_height > 0 && size.cols > 0 && size.rows > 0) {
+    cw = std::max(1, size.pixel_width / size.cols);
+    ch = std::max(1, size.pixel_height / size.rows);
+  }
+}
+
+void AppendCursorTo(int row, int col, std::string& out) {  // 0-based
+  out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+}
+
+// The PC colours in ANSI order: ANSI index -> the PC colour it shows.
+constexpr std::array<Rgb, 16> kAnsiAsPc = {{
+    {0x00, 0x00, 0x00}, {0xAA, 0x00, 0x00}, {0x00, 0xAA, 0x00}, {0xAA, 0x55, 0x00},
+    {0x00, 0x00, 0xAA}, {0xAA, 0x00, 0xAA}, {0x00, 0xAA, 0xAA}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0xFF, 0x55, 0x55}, {0x55, 0xFF, 0x55}, {0xFF, 0xFF, 0x55},
+    {0x55, 0x55, 0xFF}, {0xFF, 0x55, 0xFF}, {0x55, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF},
+}};
+
+uint32_t Packed(Rgb c) { return (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; }
+
+}  // namespace
+
+CellArea PlacePicture(const ScreenMode& mode, const TerminalSize& size, TerminalKind kind) {
+  bool pixels = kind == TerminalKind::kSixel || kind == TerminalKind::kKitty;
+  int cw, ch;
+  CellPixels(size, cw, ch);
+  if (!pixels && (size.pixel_width <= 0 || size.pixel_height <= 0)) { cw = 1; ch = 2; }
+  int avail_cols = std::max(1, size.cols);
+  int avail_rows = std::max(1, pixels ? size.rows - 1 : size.rows);
+  // Largest 4:3 block: cols*cw : rows*ch = 4 : 3.
+  int cols = avail_cols;
+  int rows = static_cast<int>(std::lround(3.0 * cols * cw / (4.0 * ch)));
+  if (rows > avail_rows) {
+    rows = avail_rows;
+    cols = static_cast<int>(std::lround(4.0 * rows * ch / (3.0 * cw)));
+  }
+  if (!pixels) {
+    cols = std::max(cols, std::min(avail_cols, mode.text_cols));
+    rows = std::max(rows, std::min(avail_rows, mode.text_rows));
+  }
+  cols = std::clamp(cols, 1, avail_cols);
+  rows = std::clamp(rows, 1, avail_rows);
+  return {(avail_cols - cols) / 2, (avail_rows - rows) / 2, cols, rows};
+}
+
+std::vector<uint8_t> ScaledRgba(const Framebuffer& screen, int width, int height) {
+  std::vector<uint8_t> out(static_cast<size_t>(width) * height * 4);
+  std::vector<int> src_x(width);
+  for (int x = 0; x < width; ++x) src_x[x] = static_cast<int>(int64_t{x} * screen.width() / width);
+  const auto& pal = screen.palette();
+  uint8_t* p = out.data();
+  for (int y = 0; y < height; ++y) {
+    int sy = static_cast<int>(int64_t{y} * screen.height() / height);
+    const uint8_t* row = screen.pixels().data() + static_cast<size_t>(sy) * screen.width();
+    for (int x = 0; x < width; ++x) {
+      Rgb c = pal[row[src_x[x]]];
+      *p++ = c.r;
+      *p++ = c.g;
+      *p++ = c.b;
+      *p++ = 0xFF;
+    }
+  }
+  return out;
+}
+
+int NearestAnsiColour(Rgb c) {
+  int best = 0;
+  long best_d = -1;
+  for (int i = 0; i < 16; ++i) {
+    long dr = c.r - kAnsiAsPc[i].r, dg = c.g - kAnsiAsPc[i].g, db = c.b - kAnsiAsPc[i].b;
+    long d = dr * dr + dg * dg + db * db;
+    if (best_d < 0 || d < best_d) { best = i; best_d = d; }
+  }
+  return best;
+}
+
+TerminalRenderer::TerminalRenderer(char** envp) {
+  ChafaTermDb* db = chafa_term_db_get_default();
+  term_info_ = chafa_term_db_detect(db, envp);
+  // A forced kind needs sequences the detection may not have found.
+  ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(db);
+  chafa_term_info_supplement(term_info_, fallback);
+  chafa_term_info_unref(fallback);
+}
+
+TerminalRenderer::~TerminalRenderer() { chafa_term_info_unref(term_info_); }
+
+std::string TerminalRenderer::Render(const Framebuffer& screen, TerminalKind kind,
+                                     const TerminalSize& size) {
+  CellArea area = PlacePicture(screen.mode(), size, kind);
+  std::string out = "\x1b[0m\x1b[2J";
+  switch (kind) {
+    case TerminalKind::kSixel:
+    case TerminalKind::kKitty:
+      out += RenderPixels(screen, kind, size, area);
+      break;
+    case TerminalKind::kTrueColor:
+    case TerminalKind::k256:
+      out += RenderChafaSymbols(screen, kind, area);
+      break;
+    case TerminalKind::k16:
+      out += RenderHalfBlocks16(screen, area);
+      break;
+  }
+  out += "\x1b[0m";
+  return out;
+}
+
+std::string TerminalRenderer::RenderPixels(const Framebuffer& screen, TerminalKind kind,
+                                           const TerminalSize& size, const CellArea& area) {
+  int cw, ch;
+  CellPixels(size, cw, ch);
+  const int w = area.cols * cw, h = area.rows * ch;
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_pixel_mode(
+      config, kind == TerminalKind::kSixel ? CHAFA_PIXEL_MODE_SIXELS : CHAFA_PIXEL_MODE_KITTY);
+  chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+  chafa_canvas_config_set_geometry(config, area.cols, area.rows);
+  chafa_canvas_config_set_cell_geometry(config, cw, ch);
+  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  // Scaled here, pixel for pixel, so that the library's smoothing scaler
+  // has nothing left to do.
+  std::vector<uint8_t> rgba = ScaledRgba(screen, w, h);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), w, h, w * 4);
+  GString* printed = chafa_canvas_print(canvas, term_info_);
+  std::string out;
+  AppendCursorTo(area.row, area.col, out);
+  out.append(printed->str, printed->len);
+  g_string_free(printed, TRUE);
+  chafa_canvas_unref(canvas);
+  chafa_canvas_config_unref(config);
+  return out;
+}
+
+std::string TerminalRenderer::RenderChafaSymbols(const Framebuffer& screen, TerminalKind kind,
+                                                 const CellArea& area) {
+  SymbolLayout layout = LayOutSymbols(screen, area.cols, area.rows);
+  const ScreenMode& m = screen.mode();
+  std::vector<uint8_t> rgba(layout.pixels.size() * 4);
+  for (size_t i = 0; i < layout.pixels.size(); ++i) {
+    Rgb c = screen.palette()[layout.pixels[i]];
+    rgba[i * 4] = c.r;
+    rgba[i * 4 + 1] = c.g;
+    rgba[i * 4 + 2] = c.b;
+    rgba[i * 4 + 3] = 0xFF;
+  }
+  ChafaSymbolMap* symbols = chafa_symbol_map_new();
+  chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(
+      CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER | CHAFA_SYMBOL_TAG_SPACE |
+      CHAFA_SYMBOL_TAG_SOLID));
+  chafa_symbol_map_remove_by_tags(symbols, CHAFA_SYMBOL_TAG_WIDE);
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+  chafa_canvas_config_set_canvas_mode(config, kind == TerminalKind::kTrueColor
+                                                  ? CHAFA_CANVAS_MODE_TRUECOLOR
+                                                  : CHAFA_CANVAS_MODE_INDEXED_240);
+  chafa_canvas_config_set_geometry(config, area.cols, area.rows);
+  chafa_canvas_config_set_symbol_map(config, symbols);
+  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+  chafa_canvas_config_set_work_factor(config, 0.3f);
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), m.width,
+                               m.height, m.width * 4);
+  for (const PlacedChar& t : layout.text) {
+    chafa_canvas_set_char_at(canvas, t.col, t.row, t.ch);
+    chafa_canvas_set_colors_at(canvas, t.col, t.row, Packed(screen.palette()[t.fg]),
+                               Packed(screen.palette()[t.bg]));
+  }
+  GString* printed = chafa_canvas_print(canvas, term_info_);
+  std::string out;
+  // One printed line per row; each is put at its place.
+  std::string_view all(printed->str, printed->len);
+  int row = 0;
+  while (!all.empty() && row < area.rows) {
+    size_t nl = all.find('\n');
+    AppendCursorTo(area.row + row, area.col, out);
+    out.append(all.substr(0, nl));
+    if (nl == std::string_view::npos) break;
+    all.remove_prefix(nl + 1);
+    ++row;
+  }
+  g_string_free(printed, TRUE);
+  chafa_canvas_unref(canvas);
+  chafa_canvas_config_unref(config);
+  chafa_symbol_map_unref(symbols);
+  return out;
+}
+
+namespace {
+
+// The colour one half cell shows: the most common colour other than the
+// background when it covers at least an eighth of the half, else the
+// background; so one-pixel axis lines survive.
+int HalfColour(const Framebuffer& s, const std::vector<uint8_t>& px, int x1, int x2, int y1,
+               int y2, const std::array<int, 256>& ansi) {
+  std::array<int, 16> count{};
+  int area = 0;
+  for (int y = y1; y < y2; ++y)
+    for (int x = x1; x < x2; ++x) {
+      ++count[ansi[px[static_cast<size_t>(y) * s.width() + x]]];
+      ++area;
+    }
+  int bg = ansi[0];
+  int best = -1;
+  for (int c = 0; c < 16; ++c)
+    if (c != bg && count[c] > 0 && (best < 0 || count[c] > count[best])) best = c;
+  if (best >= 0 && count[best] * 8 >= area) return best;
+  return bg;
+}
+
+void AppendSgr(int fg, int bg, std::string& out) {
+  out += "\x1b[";
+  out += std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8);
+  out += ';';
+  out += std::to_string(bg < 8 ? 40 + bg : 100 + bg - 8);
+  out += 'm';
+}
+
+}  // namespace
+
+std::string RenderHalfBlocks16(const Framebuffer& screen, const CellArea& area) {
+  SymbolLayout layout = LayOutSymbols(screen, area.cols, area.rows);
+  std::array<int, 256> ansi{};
+  for (int i = 0; i < 256; ++i) ansi[i] = NearestAnsiColour(screen.palette()[i]);
+  const int W = screen.width(), H = screen.height();
+  std::vector<const PlacedChar*> text_at(static_cast<size_t>(area.cols) * area.rows, nullptr);
+  for (const PlacedChar& t : layout.text)
+    if (t.col >= 0 && t.col < area.cols && t.row >= 0 && t.row < area.rows)
+      text_at[static_cast<size_t>(t.row) * area.cols + t.col] = &t;
+
+  std::string out;
+  out.reserve(static_cast<size_t>(area.cols) * area.rows * 2);
+  for (int r = 0; r < area.rows; ++r) {
+    AppendCursorTo(area.row + r, area.col, out);
+    int cur_fg = -1, cur_bg = -1;
+    for (int c = 0; c < area.cols; ++c) {
+      int fg, bg;
+      char32_t glyph;
+      if (const PlacedChar* t = text_at[static_cast<size_t>(r) * area.cols + c]) {
+        fg = ansi[t->fg];
+        bg = ansi[t->bg];
+        glyph = t->ch;
+      } else {
+        int x1 = c * W / area.cols, x2 = std::max(x1 + 1, (c + 1) * W / area.cols);
+        int ym = (2 * r + 1) * H / (2 * area.rows);
+        int y1 = r * H / area.rows, y2 = std::max(ym + 1, (r + 1) * H / area.rows);
+        ym = std::max(ym, y1 + 1);
+        int upper = HalfColour(screen, layout.pixels, x1, x2, y1, ym, ansi);
+        int lower = HalfColour(screen, layout.pixels, x1, x2, ym, y2, ansi);
+        if (upper == lower) {
+          glyph = U' ';
+          fg = cur_fg < 0 ? 7 : cur_fg;
+          bg = upper;
+        } else if (upper >= 8 || lower < 8) {  // keep a bright colour in front
+          glyph = U'\u2580';  // upper half block
+          fg = upper;
+          bg = lower;
+        } else {
+          glyph = U'\u2584';  // lower half block
+          fg = lower;
+          bg = upper;
+        }
+      }
+      if (fg != cur_fg || bg != cur_bg) {
+        AppendSgr(fg, bg, out);
+        cur_fg = fg;
+        cur_bg = bg;
+      }
+      AppendUtf8(glyph, out);
+    }
+  }
+  return out;
+}
+
+}  // namespace tabview
