@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "cp437_utf8.h"
+#include "pixel_pictures.h"
 #include "symbol_layout.h"
 
 namespace tabview {
@@ -131,25 +132,10 @@ std::string TerminalRenderer::RenderPixels(const Framebuffer& screen, TerminalKi
   int cw, ch;
   CellPixels(size, cw, ch);
   const int w = area.cols * cw, h = area.rows * ch;
-  ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_pixel_mode(
-      config, kind == TerminalKind::kSixel ? CHAFA_PIXEL_MODE_SIXELS : CHAFA_PIXEL_MODE_KITTY);
-  chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-  chafa_canvas_config_set_geometry(config, area.cols, area.rows);
-  chafa_canvas_config_set_cell_geometry(config, cw, ch);
-  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-  ChafaCanvas* canvas = chafa_canvas_new(config);
-  // Scaled here, pixel for pixel, so that the library's smoothing scaler
-  // has nothing left to do.
-  std::vector<uint8_t> rgba = ScaledRgba(screen, w, h);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), w, h, w * 4);
-  GString* printed = chafa_canvas_print(canvas, term_info_);
   std::string out;
   AppendCursorTo(area.row, area.col, out);
-  out.append(printed->str, printed->len);
-  g_string_free(printed, TRUE);
-  chafa_canvas_unref(canvas);
-  chafa_canvas_config_unref(config);
+  out += kind == TerminalKind::kSixel ? EncodeSixel(screen, w, h)
+                                      : EncodeKitty(screen, w, h, area.cols, area.rows);
   return out;
 }
 
