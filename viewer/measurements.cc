@@ -69,9 +69,9 @@ class Loader {
     if (count >= m_.series_capacity)
       return Fault(index, r,
                    std::string("sample ") + std::to_string(count + 1) +
-                       " is beyond the capacity of the " + SeriesName(s) +
+                       " exceeds the capacity of the " + SeriesName(s) +
                        " series (" + std::to_string(m_.series_capacity) +
-                       " samples: half the record count)");
+                       ", half the record count)");
     ++count;
     const int64_t difference =
         static_cast<int64_t>(r.stamp) - static_cast<int64_t>(previous_stamp_);
