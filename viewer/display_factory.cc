@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "keyboard.h"
+#include "mode_list.h"
+#include "png_display.h"
+
 namespace tabview {
 namespace {
 
@@ -24,12 +28,24 @@ Status MakeDisplay(std::unique_ptr<Display>* display) {
   display->reset();
   const char* name = std::getenv("TABVIEW_DISPLAY");
   const std::string kind = name ? name : "";
+  std::unique_ptr<Display> made;
   if (kind.empty() || kind == "text") {
-    *display = MakeTextOnlyDisplay();
-    return Status::Ok();
+    made = MakeTextOnlyDisplay();
+  } else if (kind.rfind("png:", 0) == 0 && kind.size() > 4) {
+    made = MakePngDisplay(kind.substr(4), MakeStdinKeyboard());
+  } else {
+    return Status(StatusCode::kInternal,
+                  "TABVIEW_DISPLAY=" + kind + ": no such display (known: text, png:DIR)");
   }
-  return Status(StatusCode::kInternal,
-                "TABVIEW_DISPLAY=" + kind + ": no such display (known: text)");
+  // TABVIEW_MODES, when set (even empty), narrows the modes offered.
+  if (const char* list = std::getenv("TABVIEW_MODES")) {
+    ModeSet modes;
+    Status s = ParseModeList(list, &modes);
+    if (!s.ok()) return s;
+    made = RestrictModes(std::move(made), modes);
+  }
+  *display = std::move(made);
+  return Status::Ok();
 }
 
 }  // namespace tabview
