@@ -208,6 +208,7 @@ ChartLayout LayoutColumnChart(const ChartSettings& s, const ScreenMode& mode,
     scale_title = buf;
   }
   const int scale_title_y = top;
+  const int titles_bottom = top;  // what lies below is free left of the axis
   top += scale_title.empty() ? ch / 2 : ch + ch / 2;
 
   int bottom = inner.y2;
@@ -268,8 +269,14 @@ ChartLayout LayoutColumnChart(const ChartSettings& s, const ScreenMode& mode,
   }
   int left = inner.x1;
   const std::string value_title(Trim(vaxis.axis_title.text));
+  // The value axis title reads upwards beside the tick labels, in as many
+  // columns as its words need (at most three).
   const int value_title_x = left;
-  if (!value_title.empty()) left += ch + 2;
+  const int title_room = std::max(0, (inner.y2 - titles_bottom + 1) / kGlyphWidth);
+  const std::vector<std::string> value_title_lines =
+      value_title.empty() ? std::vector<std::string>() : WrapWords(value_title, title_room, 3);
+  left += static_cast<int>(value_title_lines.size()) * ch;
+  if (!value_title_lines.empty()) left += 2;
   const int tick_label_right = left + static_cast<int>(tick_chars) * kGlyphWidth - 1;
   left = tick_label_right + 2 + kTick;
   const int axis_x = left;  // the value axis line
@@ -283,11 +290,11 @@ ChartLayout LayoutColumnChart(const ChartSettings& s, const ScreenMode& mode,
   if (!scale_title.empty())
     L.texts.push_back({std::max(inner.x1, tick_label_right - TextWidth(scale_title) + 1), scale_title_y,
                        scale_title, colour(vaxis.scale_title.colour), false});
-  if (!value_title.empty()) {
-    const std::string t = value_title.substr(0, static_cast<size_t>(data_height / kGlyphWidth));
-    const int len = TextWidth(t);
-    L.texts.push_back({value_title_x, data.y1 + (data_height - len) / 2, t,
-                       colour(vaxis.axis_title.colour), true});
+  for (size_t i = 0; i < value_title_lines.size(); ++i) {
+    const std::string& t = value_title_lines[i];
+    const int y = std::clamp(data.y1 + (data_height - TextWidth(t)) / 2, titles_bottom,
+                             std::max(titles_bottom, inner.y2 - TextWidth(t) + 1));
+    L.texts.push_back({value_title_x + static_cast<int>(i) * ch, y, t, colour(vaxis.axis_title.colour), true});
   }
 
   // Grid lines, then ticks with their labels.

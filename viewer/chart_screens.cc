@@ -87,18 +87,22 @@ void SetMainTitle(ChartSettings& s, std::string_view text) { SetTitleText(s.main
 // One run of the chart phase on an open display.
 class ChartPhaseRun {
  public:
-  ChartPhaseRun(TextOut& text, Display& display, Measurements& m)
-      : text_(text), display_(display), m_(m), service_(display) {}
+  ChartPhaseRun(TextOut& text, Display& display, Measurements& m, const ChartObserver& observe)
+      : text_(text), display_(display), m_(m), observe_(observe), service_(display) {}
 
   Status Run(ChartPhaseEnd* end);
 
  private:
   // After a chart operation: false (and the message shown) on a failure.
   bool Check(int16_t outcome, const char* screen_name, Status* status);
+  // Draws chart number `chart` and checks the outcome.
+  bool Draw(int chart, ChartSettings& s, std::span<const std::string> labels,
+            std::span<const float> values, int16_t count, Status* status);
 
   TextOut& text_;
   Display& display_;
   Measurements& m_;
+  const ChartObserver& observe_;
   ChartService service_;
 };
 
@@ -112,6 +116,13 @@ bool ChartPhaseRun::Check(int16_t outcome, const char* screen_name, Status* stat
   // on the text screen too.
   text_.WriteLine(message);
   return false;
+}
+
+bool ChartPhaseRun::Draw(int chart, ChartSettings& s, std::span<const std::string> labels,
+                         std::span<const float> values, int16_t count, Status* status) {
+  const int16_t outcome = service_.DrawChart(s, labels, values, count);
+  if (observe_) observe_(chart, s, values, count);
+  return Check(outcome, chart <= 2 ? "screen-1" : "screen-2", status);
 }
 
 Status ChartPhaseRun::Run(ChartPhaseEnd* end) {
@@ -147,16 +158,14 @@ Status ChartPhaseRun::Run(ChartPhaseEnd* end) {
   SetCorners(rec, ChartCorners(1, W, H));
   Histogram hist = BuildHistogram(m_.compressed_times, n_c);
   SetValueAxisForHistogram(rec);
-  if (!Check(service_.DrawChart(rec, hist.category_labels, hist.category_counts, hist.category_count),
-             "screen-1", &status))
+  if (!Draw(1, rec, hist.category_labels, hist.category_counts, hist.category_count, &status))
     return status;
 
   SetMainTitle(rec, "     Un-Compressed, # Records at time");
   SetCorners(rec, ChartCorners(2, W, H));
   SetValueAxisForHistogram(rec);
   hist = BuildHistogram(m_.uncompressed_times, n_c);
-  if (!Check(service_.DrawChart(rec, hist.category_labels, hist.category_counts, hist.category_count),
-             "screen-1", &status))
+  if (!Draw(2, rec, hist.category_labels, hist.category_counts, hist.category_count, &status))
     return status;
 
   status = display_.Show(*service_.screen(), "screen-1");
@@ -178,13 +187,13 @@ Status ChartPhaseRun::Run(ChartPhaseEnd* end) {
   SetCorners(rec, ChartCorners(3, W, H));
   std::vector<std::string> labels(static_cast<size_t>(std::max<int>(n_c, 0)) + 1);
   rec.value_axis.scale_min = NumberRecords(labels, m_.compressed_times, n_c);
-  if (!Check(service_.DrawChart(rec, labels, m_.compressed_times, n_c), "screen-2", &status))
+  if (!Draw(3, rec, labels, m_.compressed_times, n_c, &status))
     return status;
 
   SetMainTitle(rec, "      In-Compressible, Seconds/Kbyte");
   SetCorners(rec, ChartCorners(4, W, H));
   rec.value_axis.scale_min = NumberRecords(labels, m_.uncompressed_times, n_c);
-  if (!Check(service_.DrawChart(rec, labels, m_.uncompressed_times, n_u), "screen-2", &status))
+  if (!Draw(4, rec, labels, m_.uncompressed_times, n_u, &status))
     return status;
 
   const float compressed_min = ToBytesPerSecond(m_.compressed_times, n_c);
@@ -192,7 +201,7 @@ Status ChartPhaseRun::Run(ChartPhaseEnd* end) {
   SetTitleText(rec.value_axis.axis_title, "Bytes per Second");
   SetCorners(rec, ChartCorners(5, W, H));
   rec.value_axis.scale_min = compressed_min;
-  if (!Check(service_.DrawChart(rec, labels, m_.compressed_times, n_c), "screen-2", &status))
+  if (!Draw(5, rec, labels, m_.compressed_times, n_c, &status))
     return status;
 
   const float uncompressed_min = ToBytesPerSecond(m_.uncompressed_times, n_u);
@@ -202,7 +211,7 @@ Status ChartPhaseRun::Run(ChartPhaseEnd* end) {
   // measuring run's own viewer did (bytes per second less a time span).
   if (m_.uncompressed_times.size() > 1)
     m_.uncompressed_times[1] = m_.uncompressed_times[1] - m_.jitter_span / 100000.0f;
-  if (!Check(service_.DrawChart(rec, labels, m_.uncompressed_times, n_u), "screen-2", &status))
+  if (!Draw(6, rec, labels, m_.uncompressed_times, n_u, &status))
     return status;
 
   status = display_.Show(*service_.screen(), "screen-2");
@@ -225,7 +234,7 @@ Status ShowChartScreens(const ChartPhase& phase, Measurements& m, bool text_only
   std::unique_ptr<Display> display;
   Status s = phase.display(&display);
   if (!s.ok()) return s;
-  return ChartPhaseRun(phase.text, *display, m).Run(end);
+  return ChartPhaseRun(phase.text, *display, m, phase.observe).Run(end);
 }
 
 }  // namespace tabview

@@ -1,6 +1,11 @@
 // The chart phase: statistics, summary and the two chart screens.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "chart_settings.h"
 #include "display_factory.h"
 #include "measurements.h"
 #include "status.h"
@@ -13,9 +18,15 @@ enum class ChartPhaseEnd {
   kEndProgram,  // the program ends now (text only, no graphics, chart error)
 };
 
+// Sees each chart (1..6) right after it was drawn: the settings with the
+// layout written back, the values and the count it was drawn from.
+using ChartObserver = std::function<void(int chart, const ChartSettings& settings,
+                                         std::span<const float> values, int16_t count)>;
+
 struct ChartPhase {
   TextOut& text;                  // the text screen
   const DisplayFactory& display;  // called only when charts are wanted
+  ChartObserver observe = {};     // for tests; may be empty
 };
 
 // Runs the phase on `m` (whose series the charts may overwrite).  A failed

@@ -56,7 +56,7 @@ struct ChartAxis {
   ChartTitle axis_title;
   bool labelled = true;           // category labels / tick labels drawn
   bool grid = false;              // grid lines across the data window
-  int16_t grid_colour = 9;
+  int16_t grid_colour = 8;
   int16_t axis_colour = 1;
   int16_t range_type = kLinearAxis;
   float log_base = 10.0f;

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdio>
 #include <vector>
 
 namespace tabview {
@@ -57,6 +58,14 @@ Status EncodePng(const Framebuffer& fb, std::string* png_out) {
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette.data(), colours);
+  // The mode the screen was drawn in, for whoever looks at the file.
+  char mode_text[8];
+  std::snprintf(mode_text, sizeof mode_text, "%d", mode.number);
+  png_text text = {};
+  text.compression = PNG_TEXT_COMPRESSION_NONE;
+  text.key = const_cast<png_charp>("Screen mode");
+  text.text = mode_text;
+  png_set_text(png, info, &text, 1);
   png_set_compression_level(png, 3);
   png_set_filter(png, 0, PNG_FILTER_NONE);
   png_set_rows(png, info, rows.data());

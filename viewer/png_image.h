@@ -1,6 +1,7 @@
 // A screen as a PNG picture: 8-bit palette colour, the framebuffer's own
 // palette.  Modes whose pixels are not square are stretched to the 4:3
-// shape a monitor gave them by repeating rows (nearest row).
+// shape a monitor gave them by repeating rows (nearest row).  A text chunk
+// "Screen mode" holds the mode number.
 #pragma once
 
 #include <string>
