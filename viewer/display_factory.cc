@@ -1,0 +1,51 @@
+#include "display_factory.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "keyboard.h"
+#include "mode_list.h"
+#include "png_display.h"
+
+namespace tabview {
+namespace {
+
+class TextOnlyDisplay : public Display {
+ public:
+  bool Offers(int16_t mode) const override { return mode == 0; }
+  Status Show(const Framebuffer&, const std::string&) override { return Status::Ok(); }
+  void WaitForKey(bool) override {}
+  void LeaveGraphics() override {}
+};
+
+}  // namespace
+
+std::unique_ptr<Display> MakeTextOnlyDisplay() {
+  return std::make_unique<TextOnlyDisplay>();
+}
+
+Status MakeDisplay(std::unique_ptr<Display>* display) {
+  display->reset();
+  const char* name = std::getenv("TABVIEW_DISPLAY");
+  const std::string kind = name ? name : "";
+  std::unique_ptr<Display> made;
+  if (kind.empty() || kind == "text") {
+    made = MakeTextOnlyDisplay();
+  } else if (kind.rfind("png:", 0) == 0 && kind.size() > 4) {
+    made = MakePngDisplay(kind.substr(4), MakeStdinKeyboard());
+  } else {
+    return Status(StatusCode::kInternal,
+                  "TABVIEW_DISPLAY=" + kind + ": no such display (known: text, png:DIR)");
+  }
+  // TABVIEW_MODES, when set (even empty), narrows the modes offered.
+  if (const char* list = std::getenv("TABVIEW_MODES")) {
+    ModeSet modes;
+    Status s = ParseModeList(list, &modes);
+    if (!s.ok()) return s;
+    made = RestrictModes(std::move(made), modes);
+  }
+  *display = std::move(made);
+  return Status::Ok();
+}
+
+}  // namespace tabview

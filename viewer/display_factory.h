@@ -1,0 +1,25 @@
+// The display named by the environment variable TABVIEW_DISPLAY.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "display.h"
+#include "status.h"
+
+namespace tabview {
+
+// Makes the display; on failure `*display` stays empty.
+using DisplayFactory = std::function<Status(std::unique_ptr<Display>* display)>;
+
+// TABVIEW_DISPLAY unset, empty or "text": the text screen only, which offers
+// no graphics mode; "png:DIR": every screen shown becomes a PNG picture in
+// DIR.  TABVIEW_MODES, when set, is a list of mode numbers ("9,10"; "" for
+// none) that restricts the modes the display offers.  Any other value fails
+// with a message naming it.
+Status MakeDisplay(std::unique_ptr<Display>* display);
+
+// A display that offers the text screen (mode 0) only.
+std::unique_ptr<Display> MakeTextOnlyDisplay();
+
+}  // namespace tabview

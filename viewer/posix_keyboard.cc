@@ -1,0 +1,82 @@
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "keyboard.h"
+
+namespace tabview {
+namespace {
+
+// The settings to put back if a signal ends the program during a wait.
+struct termios g_saved;
+volatile sig_atomic_t g_waiting = 0;
+
+void RestoreAndReraise(int sig) {
+  if (g_waiting) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// One byte from standard input; false at end of input or on an error.
+bool ReadByte() {
+  unsigned char c;
+  for (;;) {
+    const ssize_t n = read(STDIN_FILENO, &c, 1);
+    if (n == 1) return true;
+    if (n < 0 && errno == EINTR) continue;
+    return false;
+  }
+}
+
+// True when a byte arrives within `ms` milliseconds.
+bool ByteWaiting(int ms) {
+  struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+  for (;;) {
+    const int r = poll(&p, 1, ms);
+    if (r < 0 && errno == EINTR) continue;
+    return r > 0 && (p.revents & POLLIN);
+  }
+}
+
+class PosixKeyboard : public Keyboard {
+ public:
+  void WaitForKey(bool drain) override {
+    if (!isatty(STDIN_FILENO)) return;
+    struct termios saved;
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+    g_saved = saved;
+    struct sigaction old[sizeof kSignals / sizeof kSignals[0]];
+    struct sigaction act = {};
+    act.sa_handler = RestoreAndReraise;
+    sigemptyset(&act.sa_mask);
+    for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
+      sigaction(kSignals[i], &act, &old[i]);
+    g_waiting = 1;
+
+    struct termios raw = saved;
+    raw.c_lflag &= ~(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0 && ReadByte() && drain) {
+      // The rest of a key that sends several bytes (ESC [ A, a function
+      // key) follows at once; take all of it.
+      while (ByteWaiting(30) && ReadByte()) {
+      }
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    g_waiting = 0;
+    for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
+      sigaction(kSignals[i], &old[i], nullptr);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Keyboard> MakeStdinKeyboard() { return std::make_unique<PosixKeyboard>(); }
+
+}  // namespace tabview
