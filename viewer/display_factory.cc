@@ -6,6 +6,7 @@
 #include "keyboard.h"
 #include "mode_list.h"
 #include "png_display.h"
+#include "screen_displays.h"
 
 namespace tabview {
 namespace {
@@ -29,13 +30,21 @@ Status MakeDisplay(std::unique_ptr<Display>* display) {
   const char* name = std::getenv("TABVIEW_DISPLAY");
   const std::string kind = name ? name : "";
   std::unique_ptr<Display> made;
-  if (kind.empty() || kind == "text") {
+  if (kind.empty() || kind == "auto") {
+    Status s = MakeAutoDisplay(&made);
+    if (!s.ok()) return s;
+    if (!made) made = MakeTextOnlyDisplay();
+  } else if (kind == "window" || kind == "terminal") {
+    Status s = kind == "window" ? MakeWindowDisplay(&made) : MakeTerminalDisplay(&made);
+    if (!s.ok()) return s;
+  } else if (kind == "text") {
     made = MakeTextOnlyDisplay();
   } else if (kind.rfind("png:", 0) == 0 && kind.size() > 4) {
     made = MakePngDisplay(kind.substr(4), MakeStdinKeyboard());
   } else {
     return Status(StatusCode::kInternal,
-                  "TABVIEW_DISPLAY=" + kind + ": no such display (known: text, png:DIR)");
+                  "TABVIEW_DISPLAY=" + kind +
+                      ": no such display (known: auto, window, terminal, text, png:DIR)");
   }
   // TABVIEW_MODES, when set (even empty), narrows the modes offered.
   if (const char* list = std::getenv("TABVIEW_MODES")) {

@@ -12,9 +12,12 @@ namespace tabview {
 // Makes the display; on failure `*display` stays empty.
 using DisplayFactory = std::function<Status(std::unique_ptr<Display>* display)>;
 
-// TABVIEW_DISPLAY unset, empty or "text": the text screen only, which offers
-// no graphics mode; "png:DIR": every screen shown becomes a PNG picture in
-// DIR.  TABVIEW_MODES, when set, is a list of mode numbers ("9,10"; "" for
+// TABVIEW_DISPLAY unset, empty or "auto": a desktop window when a desktop
+// is there, else the terminal when standard output is one, else the text
+// screen only; "window" and "terminal" force one of them (TABVIEW_TERMINAL
+// picks how the terminal is drawn); "text": the text screen only, which
+// offers no graphics mode; "png:DIR": every screen shown becomes a PNG
+// picture in DIR.  TABVIEW_MODES, when set, is a list of mode numbers ("9,10"; "" for
 // none) that restricts the modes the display offers.  Any other value fails
 // with a message naming it.
 Status MakeDisplay(std::unique_ptr<Display>* display);

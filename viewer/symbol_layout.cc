@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "cp437_utf8.h"
+#include "cp437.h"
 
 namespace tabview {
 namespace {
@@ -77,7 +77,7 @@ SymbolLayout LayOutSymbols(const Framebuffer& screen, int cols, int rows) {
       // The background the pixels of this cell had, now in out.pixels.
       int px = c * m.cell_width, py = r * m.cell_height;
       uint8_t bg = out.pixels[py * m.width + px];
-      out.text.push_back({col, grid_row[r], Cp437CodePoint(cell.ch), cell.fg, bg});
+      out.text.push_back({col, grid_row[r], Cp437Glyph(cell.ch), cell.fg, bg});
       next = col + 1;
     }
   }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "framebuffer.h"
@@ -16,7 +17,7 @@ namespace tabview {
 
 struct PlacedChar {
   int col, row;    // grid cell
-  char32_t ch;     // what the terminal shows (never a control character)
+  std::string_view glyph;  // UTF-8 the terminal shows (never a control character)
   uint8_t fg, bg;  // colour indexes of the screen
   bool operator==(const PlacedChar&) const = default;
 };

@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 
-#include "cp437_utf8.h"
 #include "pixel_pictures.h"
 #include "symbol_layout.h"
 
@@ -169,7 +168,7 @@ std::string TerminalRenderer::RenderChafaSymbols(const Framebuffer& screen, Term
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), m.width,
                                m.height, m.width * 4);
   for (const PlacedChar& t : layout.text) {
-    chafa_canvas_set_char_at(canvas, t.col, t.row, t.ch);
+    chafa_canvas_set_char_at(canvas, t.col, t.row, g_utf8_get_char(t.glyph.data()));
     chafa_canvas_set_colors_at(canvas, t.col, t.row, Packed(screen.palette()[t.fg]),
                                Packed(screen.palette()[t.bg]));
   }
@@ -242,11 +241,11 @@ std::string RenderHalfBlocks16(const Framebuffer& screen, const CellArea& area) 
     int cur_fg = -1, cur_bg = -1;
     for (int c = 0; c < area.cols; ++c) {
       int fg, bg;
-      char32_t glyph;
+      std::string_view glyph;
       if (const PlacedChar* t = text_at[static_cast<size_t>(r) * area.cols + c]) {
         fg = ansi[t->fg];
         bg = ansi[t->bg];
-        glyph = t->ch;
+        glyph = t->glyph;
       } else {
         int x1 = c * W / area.cols, x2 = std::max(x1 + 1, (c + 1) * W / area.cols);
         int ym = (2 * r + 1) * H / (2 * area.rows);
@@ -255,15 +254,15 @@ std::string RenderHalfBlocks16(const Framebuffer& screen, const CellArea& area) 
         int upper = HalfColour(screen, layout.pixels, x1, x2, y1, ym, ansi);
         int lower = HalfColour(screen, layout.pixels, x1, x2, ym, y2, ansi);
         if (upper == lower) {
-          glyph = U' ';
+          glyph = " ";
           fg = cur_fg < 0 ? 7 : cur_fg;
           bg = upper;
         } else if (upper >= 8 || lower < 8) {  // keep a bright colour in front
-          glyph = U'\u2580';  // upper half block
+          glyph = "\u2580";  // upper half block
           fg = upper;
           bg = lower;
         } else {
-          glyph = U'\u2584';  // lower half block
+          glyph = "\u2584";  // lower half block
           fg = lower;
           bg = upper;
         }
@@ -273,7 +272,7 @@ std::string RenderHalfBlocks16(const Framebuffer& screen, const CellArea& area) 
         cur_fg = fg;
         cur_bg = bg;
       }
-      AppendUtf8(glyph, out);
+      out.append(glyph);
     }
   }
   return out;

@@ -198,8 +198,8 @@ TEST(SymbolLayout, WordsKeepTheirPlacesAndLettersStayTogether) {
   PrintTestText(fb, 40, 3, "xyz", 12);
   SymbolLayout half = LayOutSymbols(fb, 40, 15);
   std::vector<PlacedChar> want = {
-      {5, 1, U'a', 14, 0}, {6, 1, U'b', 14, 0}, {8, 1, U'c', 14, 0}, {9, 1, U'd', 14, 0},
-      {20, 1, U'x', 12, 0}, {21, 1, U'y', 12, 0}, {22, 1, U'z', 12, 0}};
+      {5, 1, "a", 14, 0}, {6, 1, "b", 14, 0}, {8, 1, "c", 14, 0}, {9, 1, "d", 14, 0},
+      {20, 1, "x", 12, 0}, {21, 1, "y", 12, 0}, {22, 1, "z", 12, 0}};
   EXPECT_EQ(half.text, want);
   SymbolLayout twice = LayOutSymbols(fb, 160, 60);
   ASSERT_EQ(twice.text.size(), 7u);
