@@ -40,6 +40,7 @@ class WindowDisplay : public Display {
 
   // The window's surface after the last draw (for tests); null without one.
   SDL_Surface* surface() const;
+  SDL_Window* window() const { return window_; }
 
  private:
   explicit WindowDisplay(TerminalIo* terminal);
