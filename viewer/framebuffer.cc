@@ -83,6 +83,7 @@ Framebuffer::Framebuffer(const ScreenMode& mode)
 void Framebuffer::Clear() {
   std::fill(pixels_.begin(), pixels_.end(), 0);
   std::fill(cells_.begin(), cells_.end(), TextCell{});
+  labels_.clear();
 }
 
 }  // namespace tabview

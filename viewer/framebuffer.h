@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "screen_mode.h"
@@ -21,6 +22,18 @@ struct TextCell {
   uint8_t ch = 0;  // code page 437
   uint8_t fg = 0;  // colour index
   bool operator==(const TextCell&) const = default;
+};
+
+// Text drawn at a pixel position rather than in a character cell (chart
+// titles and axis labels): glyphs 8 pixels wide and a cell high, side by
+// side from (x, y), or, `upwards`, turned a quarter left and stacked upwards
+// with the first character at the bottom.  Displays that draw with
+// characters show it as text.
+struct PixelLabel {
+  int x = 0, y = 0;  // top left corner of the first glyph (of the whole run, upwards)
+  std::string cp437;
+  uint8_t colour = 0;
+  bool upwards = false;
 };
 
 class Framebuffer {
@@ -47,7 +60,11 @@ class Framebuffer {
   const TextCell& CellAt(int col, int row) const { return cells_[row * mode_.text_cols + col]; }
   const std::vector<TextCell>& cells() const { return cells_; }
 
-  // All pixels to colour 0, all text cells empty.
+  // Records a label whose glyphs were drawn into the pixels.
+  void AddLabel(PixelLabel label) { labels_.push_back(std::move(label)); }
+  const std::vector<PixelLabel>& labels() const { return labels_; }
+
+  // All pixels to colour 0, all text cells empty, no labels.
   void Clear();
 
  private:
@@ -55,6 +72,7 @@ class Framebuffer {
   std::vector<uint8_t> pixels_;
   std::array<Rgb, 256> palette_{};
   std::vector<TextCell> cells_;
+  std::vector<PixelLabel> labels_;
 };
 
 }  // namespace tabview

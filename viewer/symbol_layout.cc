@@ -24,6 +24,52 @@ uint8_t CellBackground(const Framebuffer& s, int col, int row, uint8_t fg) {
   return static_cast<uint8_t>(best);
 }
 
+// Chart titles and axis labels: their glyph pixels become the background
+// around them, their characters go into free grid cells at their places.
+void PlaceLabels(const Framebuffer& screen, int cols, int rows, SymbolLayout& out) {
+  const ScreenMode& m = screen.mode();
+  const int W = m.width, H = m.height, gh = m.cell_height;
+  std::vector<bool> taken(static_cast<size_t>(cols) * rows, false);
+  for (const PlacedChar& t : out.text) taken[static_cast<size_t>(t.row) * cols + t.col] = true;
+  for (const PixelLabel& l : screen.labels()) {
+    const int n = static_cast<int>(l.cp437.size());
+    if (n == 0) continue;
+    const int x1 = std::max(0, l.x), y1 = std::max(0, l.y);
+    const int x2 = std::min(W, l.x + (l.upwards ? gh : 8 * n));
+    const int y2 = std::min(H, l.y + (l.upwards ? 8 * n : gh));
+    std::array<int, 256> count{};
+    for (int y = y1; y < y2; ++y)
+      for (int x = x1; x < x2; ++x) ++count[out.pixels[static_cast<size_t>(y) * W + x]];
+    count[l.colour] = 0;
+    int bg = 0;
+    for (int c = 1; c < 256; ++c)
+      if (count[c] > count[bg]) bg = c;
+    for (int y = y1; y < y2; ++y)
+      for (int x = x1; x < x2; ++x) {
+        uint8_t& p = out.pixels[static_cast<size_t>(y) * W + x];
+        if (p == l.colour) p = static_cast<uint8_t>(bg);
+      }
+    for (int i = 0; i < n; ++i) {
+      const uint8_t ch = static_cast<uint8_t>(l.cp437[i]);
+      if (!Printed(ch)) continue;
+      int col, row;
+      if (l.upwards) {
+        col = (l.x + gh / 2) * cols / W;
+        int bottom = (l.y + 4 * n) * rows / H + (n - 1) / 2;  // centred on the label
+        row = bottom - i;
+      } else {
+        row = (l.y + gh / 2) * rows / H;
+        col = l.x * cols / W + i;
+      }
+      if (col < 0 || col >= cols || row < 0 || row >= rows) continue;
+      size_t at = static_cast<size_t>(row) * cols + col;
+      if (taken[at]) continue;
+      taken[at] = true;
+      out.text.push_back({col, row, Cp437Glyph(ch), l.colour, static_cast<uint8_t>(bg)});
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<int> PlaceTextRows(const std::vector<bool>& row_has_text, int grid_rows) {
@@ -81,6 +127,10 @@ SymbolLayout LayOutSymbols(const Framebuffer& screen, int cols, int rows) {
       next = col + 1;
     }
   }
+  PlaceLabels(screen, cols, rows, out);
+  std::sort(out.text.begin(), out.text.end(), [](const PlacedChar& a, const PlacedChar& b) {
+    return a.row != b.row ? a.row < b.row : a.col < b.col;
+  });
   return out;
 }
 

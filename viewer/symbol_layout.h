@@ -5,6 +5,9 @@
 // any grid size; rows that hold text get rows of their own as long as the
 // grid has enough.  The glyph pixels under printed cells are replaced by
 // the cell's background, so symbols never draw letters a second time.
+// Labels drawn at pixel positions (the screen's labels()) are shown the same
+// way in the cells still free; an upwards label stacks its characters
+// upwards in one grid column.
 #pragma once
 
 #include <cstdint>

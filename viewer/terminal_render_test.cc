@@ -211,6 +211,31 @@ TEST(SymbolLayout, WordsKeepTheirPlacesAndLettersStayTogether) {
     for (int x = 80; x < 120; ++x) EXPECT_EQ(half.pixels[y * 640 + x], 0);
 }
 
+TEST(SymbolLayout, LabelsAtPixelPositionsBecomeCharacters) {
+  Framebuffer fb(*FindScreenMode(12));
+  for (int y = 100; y < 300; ++y)
+    for (int x = 100; x < 300; ++x) fb.Set(x, y, 2);  // a green column
+  // "54" over the column, its glyph pixels in white; "Rate" upwards at the left.
+  for (int y = 200; y < 216; ++y)
+    for (int x = 120; x < 136; ++x)
+      if ((x + y) % 3 == 0) fb.Set(x, y, 15);
+  fb.AddLabel({120, 200, "54", 15, false});
+  fb.AddLabel({20, 200, "Rate", 14, true});
+  PrintTestText(fb, 15, 6, "X", 15);  // the text layer keeps its cell (15,6)
+  SymbolLayout l = LayOutSymbols(fb, 80, 30);
+  std::vector<PlacedChar> want = {
+      {15, 6, "X", 15, 0},
+      {3, 13, "a", 14, 0}, {3, 14, "R", 14, 0},  // "Rate" reads upwards from row 14
+      {15, 13, "5", 15, 2}, {16, 13, "4", 15, 2},
+      {3, 12, "t", 14, 0}, {3, 11, "e", 14, 0}};
+  std::sort(want.begin(), want.end(), [](const PlacedChar& a, const PlacedChar& b) {
+    return a.row != b.row ? a.row < b.row : a.col < b.col;
+  });
+  EXPECT_EQ(l.text, want);
+  for (int y = 200; y < 216; ++y)
+    for (int x = 120; x < 136; ++x) ASSERT_EQ(l.pixels[y * 640 + x], 2) << x << "," << y;
+}
+
 TEST(SymbolLayout, TextRowsGetRowsOfTheirOwnWhileThereIsRoom) {
   struct Case { std::vector<bool> has; int grid; std::vector<int> want; };
   const Case cases[] = {

@@ -1,1 +1,46 @@
-int main() { return 0; }
+// Shows two filled test screens on the display TABVIEW_DISPLAY names, with
+// a key wait after each, as the viewer's chart phase does; then prints
+// "screens done".  --mode N picks the mode (default 12); --crash aborts
+// while the first screen is up, to try the terminal's restoration.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "display_factory.h"
+#include "testing/test_screen.h"
+
+int main(int argc, char** argv) {
+  int16_t mode = 12;
+  bool crash = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--mode") == 0 && i + 1 < argc) mode = static_cast<int16_t>(std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--crash") == 0) crash = true;
+  }
+  const tabview::ScreenMode* m = tabview::FindScreenMode(mode);
+  if (!m) {
+    std::fprintf(stderr, "show_screens: no graphics mode %d\n", mode);
+    return 2;
+  }
+  std::unique_ptr<tabview::Display> display;
+  tabview::Status s = tabview::MakeDisplay(&display);
+  if (!s.ok()) {
+    std::fprintf(stderr, "show_screens: %s\n", s.message().c_str());
+    return 1;
+  }
+  tabview::Framebuffer fb(*m);
+  for (int screen = 1; screen <= 2; ++screen) {
+    tabview::FillTestScreen(fb, screen);
+    s = display->Show(fb, "screen-" + std::to_string(screen));
+    if (!s.ok()) {
+      display->LeaveGraphics();
+      std::fprintf(stderr, "show_screens: %s\n", s.message().c_str());
+      return 1;
+    }
+    if (crash) std::abort();
+    display->WaitForKey(screen == 1);
+  }
+  display->LeaveGraphics();
+  std::printf("screens done\n");
+  return 0;
+}
