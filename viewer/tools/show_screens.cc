@@ -1,7 +1,9 @@
 // Shows two filled test screens on the display TABVIEW_DISPLAY names, with
 // a key wait after each, as the viewer's chart phase does; then prints
-// "screens done".  --mode N picks the mode (default 12); --crash aborts
-// while the first screen is up, to try the terminal's restoration.
+// "screens done".  --mode N picks the mode (default 12); --crash=abort or
+// --crash=segv ends the program by that signal at the first key, to try the
+// terminal's restoration on crash paths.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +14,11 @@
 
 int main(int argc, char** argv) {
   int16_t mode = 12;
-  bool crash = false;
+  int crash = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--mode") == 0 && i + 1 < argc) mode = static_cast<int16_t>(std::atoi(argv[++i]));
-    else if (std::strcmp(argv[i], "--crash") == 0) crash = true;
+    else if (std::strcmp(argv[i], "--crash=abort") == 0) crash = SIGABRT;
+    else if (std::strcmp(argv[i], "--crash=segv") == 0) crash = SIGSEGV;
   }
   const tabview::ScreenMode* m = tabview::FindScreenMode(mode);
   if (!m) {
@@ -37,8 +40,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "show_screens: %s\n", s.message().c_str());
       return 1;
     }
-    if (crash) std::abort();
     display->WaitForKey(screen == 1);
+    if (crash == SIGABRT) std::abort();
+    if (crash) raise(crash);
   }
   display->LeaveGraphics();
   std::printf("screens done\n");
