@@ -9,7 +9,7 @@ PACKAGES="
   libpng-dev
   console-data vgabios
   libsdl2-dev libchafa-dev libglib2.0-dev
-  xvfb xdotool tmux imagemagick libsixel-bin
+  xvfb xdotool tmux imagemagick libsixel-bin libx11-dev
 "
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi

@@ -17,3 +17,11 @@ add_dependencies(tabview_test show_screens)
 # Benchmarks: built, never run by ctest.
 add_executable(display_bench bench/display_bench.cc)
 target_link_libraries(display_bench PRIVATE tabview_testing)
+
+# Closes an X11 window the way a window manager does (Xvfb tests).
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+add_executable(x11_close tools/x11_close.cc)
+target_link_libraries(x11_close PRIVATE PkgConfig::X11)
+target_compile_definitions(tabview_test PRIVATE
+  X11_CLOSE_BINARY="$<TARGET_FILE:x11_close>")
+add_dependencies(tabview_test x11_close)

@@ -1,0 +1,182 @@
+// The window display on a real X server (Xvfb): the picture read back from
+// the server, keys sent with xdotool, the window closed as a window manager
+// closes it.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "framebuffer.h"
+#include "testing/run_process.h"
+#include "testing/test_screen.h"
+#include "testing/xvfb_server.h"
+
+namespace tabview {
+namespace {
+
+// A program running in the background with its output in a file.
+class Background {
+ public:
+  Background(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+             const std::string& out) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      int null = open("/dev/null", O_RDONLY);
+      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(null, 0);
+      dup2(o, 1);
+      dup2(o, 2);
+      for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+  }
+  ~Background() {
+    if (pid_ > 0 && !done_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  // The exit status once it ended within `ms`; -1 if it did not.
+  int Wait(int ms) {
+    for (int i = 0; i <= ms / 10; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        done_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      usleep(10000);
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool done_ = false;
+};
+
+class WindowOnXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xvfb = XvfbServer::Start(1600, 1200);
+    ASSERT_TRUE(xvfb) << "Xvfb did not start";
+    char d[] = "/tmp/tabview-xvfb-XXXXXX";
+    ASSERT_TRUE(mkdtemp(d));
+    dir = d;
+  }
+  void TearDown() override { RunProcess({"/bin/rm", "-rf", dir}, "/"); }
+
+  ProcessResult X(std::vector<std::string> argv) {
+    return RunProcess(argv, "/", {"DISPLAY=" + xvfb->display()}, 5000);
+  }
+
+  // The id of the viewer's window, once it is there.
+  std::string FindWindow() {
+    for (int i = 0; i < 500; ++i) {
+      ProcessResult r = X({"/usr/bin/xdotool", "search", "--name", "^tabview"});
+      std::istringstream ids(r.out);
+      std::string id;
+      if (ids >> id) return id;
+      usleep(20000);
+    }
+    return "";
+  }
+
+  // The window's picture as RGB; its size in w, h.
+  std::vector<uint8_t> Screenshot(const std::string& id, int& w, int& h) {
+    const std::string png = dir + "/shot.png", raw = dir + "/shot.rgb", size = dir + "/size";
+    if (X({"/usr/bin/import", "-window", id, png}).exit_status != 0) return {};
+    if (RunProcess({"/usr/bin/convert", png, "-format", "%w %h", "-write", "info:" + size,
+                    "-depth", "8", "rgb:" + raw}, "/").exit_status != 0)
+      return {};
+    std::ifstream(size) >> w >> h;
+    std::ifstream in(raw, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // Pixels of the shot that do not show the screen pixel they scale from
+  // (or, at the seams of uneven scaling, a neighbour).
+  static size_t Mismatches(const std::vector<uint8_t>& rgb, int w, int h, const Framebuffer& fb) {
+    if (rgb.size() != static_cast<size_t>(w) * h * 3) return SIZE_MAX;
+    size_t wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+        Rgb got{p[0], p[1], p[2]};
+        int sx = x * fb.width() / w, sy = y * fb.height() / h;
+        bool ok = false;
+        for (int dy = -1; dy <= 1 && !ok; ++dy)
+          for (int dx = -1; dx <= 1 && !ok; ++dx) {
+            int ax = std::clamp(sx + dx, 0, fb.width() - 1), ay = std::clamp(sy + dy, 0, fb.height() - 1);
+            ok = fb.palette()[fb.At(ax, ay)] == got;
+          }
+        wrong += !ok;
+      }
+    return wrong;
+  }
+
+  // Waits until the window shows `fb`; the last shot's size in w, h.
+  bool WaitForPicture(const std::string& id, const Framebuffer& fb, int& w, int& h) {
+    for (int i = 0; i < 100; ++i) {
+      std::vector<uint8_t> rgb = Screenshot(id, w, h);
+      if (!rgb.empty() && Mismatches(rgb, w, h, fb) == 0) return true;
+      usleep(50000);
+    }
+    return false;
+  }
+
+  std::unique_ptr<XvfbServer> xvfb;
+  std::string dir;
+};
+
+TEST_F(WindowOnXvfb, AutoPicksTheWindowKeysAdvanceAndClosingCountsAsAKey) {
+  const std::string out = dir + "/out";
+  Background run({SHOW_SCREENS_BINARY}, {"DISPLAY=" + xvfb->display(), "TABVIEW_DISPLAY=auto"}, out);
+  const std::string id = FindWindow();
+  ASSERT_NE(id, "") << "no window appeared";
+
+  Framebuffer fb(*FindScreenMode(12));
+  FillTestScreen(fb, 1);
+  int w = 0, h = 0;
+  ASSERT_TRUE(WaitForPicture(id, fb, w, h)) << "screen 1 not shown";
+  EXPECT_EQ(w, 1280);  // 640x480 twice over on a 1600x1200 desktop
+  EXPECT_EQ(h, 960);
+
+  ASSERT_EQ(X({"/usr/bin/xdotool", "key", "--window", id, "space"}).exit_status, 0);
+  FillTestScreen(fb, 2);
+  ASSERT_TRUE(WaitForPicture(id, fb, w, h)) << "a key did not lead to screen 2";
+
+  ASSERT_EQ(X({X11_CLOSE_BINARY, id}).exit_status, 0);
+  EXPECT_EQ(run.Wait(10000), 0);
+  std::ifstream in(out);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, "screens done\n");
+}
+
+TEST_F(WindowOnXvfb, NarrowModeGetsTheFourToThreeShape) {
+  Background run({SHOW_SCREENS_BINARY, "--mode", "2"},
+                 {"DISPLAY=" + xvfb->display(), "TABVIEW_DISPLAY=window"}, dir + "/out");
+  const std::string id = FindWindow();
+  ASSERT_NE(id, "");
+  Framebuffer fb(*FindScreenMode(2));
+  FillTestScreen(fb, 1);
+  int w = 0, h = 0;
+  ASSERT_TRUE(WaitForPicture(id, fb, w, h));
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 960);  // 200 lines as tall as 480
+  X({X11_CLOSE_BINARY, id});
+  X({X11_CLOSE_BINARY, id});
+  EXPECT_EQ(run.Wait(10000), 0);
+}
+
+}  // namespace
+}  // namespace tabview
