@@ -112,13 +112,17 @@ SymbolLayout LayOutSymbols(const Framebuffer& screen, int cols, int rows) {
   for (int r = 0; r < m.text_rows; ++r) {
     if (!has_text[r]) continue;
     int next = 0;  // first grid column still free in this row
+    int gap = 2;   // cells without a printed character before this one
     for (int c = 0; c < m.text_cols; ++c) {
       const TextCell& cell = screen.CellAt(c, r);
-      if (!Printed(cell.ch)) continue;
-      int col = c * cols / m.text_cols;
-      bool starts_word = c == 0 || !Printed(screen.CellAt(c - 1, r).ch);
-      if (starts_word) col = std::max(col, next > 0 ? next + 1 : 0);
-      else col = next;
+      if (!Printed(cell.ch)) {
+        ++gap;
+        continue;
+      }
+      int col = next;
+      if (gap >= 2) col = std::max(c * cols / m.text_cols, next > 0 ? next + 1 : 0);
+      else if (gap == 1) col = next + 1;
+      gap = 0;
       if (col >= cols) break;
       // The background the pixels of this cell had, now in out.pixels.
       int px = c * m.cell_width, py = r * m.cell_height;

@@ -192,10 +192,10 @@ TEST(TerminalRender, HalfBlocksShowEachColumnInItsOwnColour) {
     EXPECT_NE(out.find(std::string(";") + bg[i] + "m     "), std::string::npos) << i;
 }
 
-TEST(SymbolLayout, WordsKeepTheirPlacesAndLettersStayTogether) {
+TEST(SymbolLayout, PhrasesKeepTheirPlacesAndLettersStayTogether) {
   Framebuffer fb(*FindScreenMode(12));
   PrintTestText(fb, 10, 3, "ab cd", 14);
-  PrintTestText(fb, 40, 3, "xyz", 12);
+  PrintTestText(fb, 40, 3, "xyz", 12);  // two blanks or more: a phrase of its own
   SymbolLayout half = LayOutSymbols(fb, 40, 15);
   std::vector<PlacedChar> want = {
       {5, 1, "a", 14, 0}, {6, 1, "b", 14, 0}, {8, 1, "c", 14, 0}, {9, 1, "d", 14, 0},
@@ -205,7 +205,8 @@ TEST(SymbolLayout, WordsKeepTheirPlacesAndLettersStayTogether) {
   ASSERT_EQ(twice.text.size(), 7u);
   EXPECT_EQ(twice.text[0].col, 20);
   EXPECT_EQ(twice.text[1].col, 21);
-  EXPECT_EQ(twice.text[2].col, 26);
+  EXPECT_EQ(twice.text[2].col, 23);  // one blank inside a phrase stays one
+  EXPECT_EQ(twice.text[4].col, 80);
   // No glyph pixel is left under the printed cells.
   for (int y = 48; y < 64; ++y)
     for (int x = 80; x < 120; ++x) EXPECT_EQ(half.pixels[y * 640 + x], 0);
