@@ -44,10 +44,15 @@ class TerminalInTmux : public ::testing::Test {
   // Checks the terminal is as before the run: main screen with the earlier
   // text and a fresh prompt, cursor visible, typed keys echoed.
   void ExpectRestored() {
+    // The earlier text is back and the shell waits at a fresh prompt.
     ASSERT_TRUE(tmux->WaitUntil([](const std::string& c) {
-      return c.find("before-the-charts") != std::string::npos;
+      size_t end = c.find_last_not_of(" \n");
+      size_t start = c.rfind('\n', end);
+      std::string last = c.substr(start == std::string::npos ? 0 : start + 1,
+                                  end == std::string::npos ? 0 : end + 1 - (start + 1));
+      return c.find("before-the-charts") != std::string::npos &&
+             last + " " == TmuxSession::kPrompt;
     })) << tmux->last_capture();
-    EXPECT_TRUE(tmux->WaitUntil([](const std::string&) { return true; }));
     EXPECT_EQ(tmux->Query("#{alternate_on}"), "0");
     EXPECT_EQ(tmux->Query("#{cursor_flag}"), "1");
     ASSERT_TRUE(tmux->Type("echo-is-on"));
@@ -106,6 +111,11 @@ TEST_F(TerminalInTmux, SignalsAndCrashesRestoreTheTerminal) {
   for (std::string how : {"C-c", "SIGTERM", "SIGHUP", "abort", "segv"}) {
     SCOPED_TRACE(how);
     unlink(pid_file.c_str());
+    // A fresh screen with the earlier text, as a crash report may scroll.
+    Run("printf '\\033[H\\033[2J'; echo before-the-charts");
+    ASSERT_TRUE(tmux->WaitUntil([](const std::string& c) {
+      return c.rfind("before-the-charts\n" + std::string(TmuxSession::kPrompt), 0) == 0;
+    })) << tmux->last_capture();
     const bool crash = how == "abort" || how == "segv";
     Run("sh -c 'echo $$ > " + pid_file + "; exec env TABVIEW_DISPLAY=terminal TABVIEW_TERMINAL=16 " +
         SHOW_SCREENS_BINARY + (crash ? " --crash=" + how : "") + "'");

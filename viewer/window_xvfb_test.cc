@@ -75,6 +75,14 @@ class WindowOnXvfb : public ::testing::Test {
   }
   void TearDown() override { RunProcess({"/bin/rm", "-rf", dir}, "/"); }
 
+  // The environment of the program under test.  In sanitizer builds the
+  // X11 and D-Bus libraries SDL loads keep memory until exit; our own code's
+  // leaks are checked in process on SDL's dummy driver.
+  std::vector<std::string> WindowEnv(const std::string& display_kind) {
+    return {"DISPLAY=" + xvfb->display(), "TABVIEW_DISPLAY=" + display_kind,
+            "ASAN_OPTIONS=detect_leaks=0"};
+  }
+
   ProcessResult X(std::vector<std::string> argv) {
     return RunProcess(argv, "/", {"DISPLAY=" + xvfb->display()}, 5000);
   }
@@ -140,7 +148,7 @@ class WindowOnXvfb : public ::testing::Test {
 
 TEST_F(WindowOnXvfb, AutoPicksTheWindowKeysAdvanceAndClosingCountsAsAKey) {
   const std::string out = dir + "/out";
-  Background run({SHOW_SCREENS_BINARY}, {"DISPLAY=" + xvfb->display(), "TABVIEW_DISPLAY=auto"}, out);
+  Background run({SHOW_SCREENS_BINARY}, WindowEnv("auto"), out);
   const std::string id = FindWindow();
   ASSERT_NE(id, "") << "no window appeared";
 
@@ -163,8 +171,7 @@ TEST_F(WindowOnXvfb, AutoPicksTheWindowKeysAdvanceAndClosingCountsAsAKey) {
 }
 
 TEST_F(WindowOnXvfb, NarrowModeGetsTheFourToThreeShape) {
-  Background run({SHOW_SCREENS_BINARY, "--mode", "2"},
-                 {"DISPLAY=" + xvfb->display(), "TABVIEW_DISPLAY=window"}, dir + "/out");
+  Background run({SHOW_SCREENS_BINARY, "--mode", "2"}, WindowEnv("window"), dir + "/out");
   const std::string id = FindWindow();
   ASSERT_NE(id, "");
   Framebuffer fb(*FindScreenMode(2));
