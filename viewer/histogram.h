@@ -14,7 +14,9 @@ struct Histogram {
   std::vector<float> category_counts;        // slots 0..count, slot 0 is 0
 };
 
-// Histogram of slots 1..n of `series`.
+// Histogram of slots 1..n of `series` (slots beyond its size read as 0).
+// There is no limit on the number of categories; zero samples (records too
+// fast to time) form a category of their own, labelled " 0".
 Histogram BuildHistogram(const std::vector<float>& series, int16_t n);
 
 }  // namespace tabview

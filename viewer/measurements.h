@@ -24,13 +24,17 @@ struct Measurements {
   float jitter_span = 0.0f;               // milliseconds; 0 = not measured
 };
 
-// Puts a difference of stamps on the 54 ms grid.
-int32_t Quantise(int32_t difference_ms);
+// Puts a difference of stamps on the 54 ms grid: the nearest multiple of 54
+// for a difference >= 0 (27 rounds up), truncated toward zero for one < 0.
+// Taken in 64 bits so that differences of extreme stamps stay exact.
+int64_t Quantise(int64_t difference_ms);
 
 // Loads the table held in `bytes` (the whole file).  Unknown items are
 // reported on `reports` as they pass.  `table_name` only names the file in
-// error messages.  On failure `out` holds what was loaded up to the fault and
-// must not be shown.
+// error messages.  Fails with kNotATable for a file shorter than the header
+// or longer than the largest table, and for a record that would put a
+// sample beyond its series' capacity; on failure `out` holds what was loaded
+// up to the fault and must not be shown.
 Status LoadMeasurements(std::string_view table_name, std::string_view bytes,
                         TextOut& reports, Measurements* out);
 

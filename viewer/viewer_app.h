@@ -2,7 +2,30 @@
 // save dialogue.
 #pragma once
 
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "disk.h"
+#include "display_factory.h"
+#include "status.h"
+#include "text_out.h"
+
 namespace tabview {
+
+// The services one run uses; the process's own in ViewerMain, fakes in tests.
+struct ViewerEnvironment {
+  Disk& disk;
+  TextOut& out;            // the text screen (standard output)
+  std::ostream& errors;    // standard error: one line per failure
+  DisplayFactory display;  // made only when charts are wanted
+  std::function<Status()> save_dialogue;  // runs only for the default table
+};
+
+// Runs tabview on a command tail; returns the exit status.  A failure is
+// reported as one line on `env.errors`, "tabview: " first; nothing after it
+// runs.
+int RunViewer(const std::string& tail, ViewerEnvironment& env);
 
 // Runs tabview with the process's own services; returns the exit status.
 int ViewerMain(int argc, char** argv);

@@ -1,0 +1,145 @@
+#include "measurements.h"
+
+#include <array>
+
+#include "number_template.h"
+#include "table_format.h"
+
+namespace tabview {
+namespace {
+
+enum class Series { kCompressed, kUncompressed };
+
+const char* SeriesName(Series s) {
+  return s == Series::kCompressed ? "compressed" : "uncompressed";
+}
+
+class Loader {
+ public:
+  Loader(std::string_view table_name, TextOut& reports, Measurements* m)
+      : name_(table_name), reports_(reports), m_(*m) {}
+
+  Status Record(int64_t index, const TimeRecord& r) {
+    const std::string_view code = r.code();
+    if (code == "BSI") return Begin(index, r, Series::kCompressed);
+    if (code == "CSI") return Complete(index, r, Series::kCompressed);
+    if (code == "ESI") return Status::Ok();
+    if (code == "BSC") return Begin(index, r, Series::kUncompressed);
+    if (code == "CSC") return Complete(index, r, Series::kUncompressed);
+    if (code == "ESC") return Status::Ok();
+    if (code == "BJI") {
+      m_.jitter_span = static_cast<float>(r.stamp);
+      return Status::Ok();
+    }
+    if (code == "EJI") {
+      // The stored start (single precision) from the exact stamp; the
+      // difference of these two is exact in double, then rounded once.
+      m_.jitter_span =
+          r.stamp != 0
+              ? static_cast<float>(static_cast<double>(r.stamp) -
+                                   static_cast<double>(m_.jitter_span))
+              : 0.0f;
+      return Status::Ok();
+    }
+    ReportUnknown(r);
+    return Status::Ok();
+  }
+
+ private:
+  std::vector<float>& Times(Series s) {
+    return s == Series::kCompressed ? m_.compressed_times : m_.uncompressed_times;
+  }
+  int16_t& Count(Series s) {
+    return s == Series::kCompressed ? m_.compressed_count : m_.uncompressed_count;
+  }
+
+  Status Begin(int64_t index, const TimeRecord& r, Series s) {
+    if (m_.series_capacity == 0)
+      return Fault(index, r, std::string("the ") + SeriesName(s) +
+                                 " series has no room for any sample "
+                                 "(the table has fewer than 2 records)");
+    previous_stamp_ = r.stamp;
+    Count(s) = 0;
+    Times(s)[1] = 0.0f;
+    return Status::Ok();
+  }
+
+  Status Complete(int64_t index, const TimeRecord& r, Series s) {
+    int16_t& count = Count(s);
+    if (count >= m_.series_capacity)
+      return Fault(index, r,
+                   std::string("sample ") + std::to_string(count + 1) +
+                       " is beyond the capacity of the " + SeriesName(s) +
+                       " series (" + std::to_string(m_.series_capacity) +
+                       " samples: half the record count)");
+    ++count;
+    const int64_t difference =
+        static_cast<int64_t>(r.stamp) - static_cast<int64_t>(previous_stamp_);
+    Times(s)[count] = static_cast<float>(
+        static_cast<double>(Quantise(difference)) / 1000.0);
+    previous_stamp_ = r.stamp;
+    return Status::Ok();
+  }
+
+  void ReportUnknown(const TimeRecord& r) {
+    reports_.WriteLine("Unknown vantor.tab item:");
+    const std::array<TemplateValue, 2> values = {
+        TemplateValue(static_cast<double>(r.stamp) / 1000.0),
+        TemplateValue(std::string(r.item.data(), r.item.size()))};
+    PrintThroughTemplate(reports_, "#####.##  \\ \\", values, true);
+  }
+
+  Status Fault(int64_t index, const TimeRecord& r, const std::string& what) {
+    return Status(StatusCode::kNotATable,
+                  std::string(name_) + ": record " + std::to_string(index + 1) +
+                      " of " + std::to_string(m_.record_count) + " (" +
+                      std::string(r.code()) + "): " + what);
+  }
+
+  std::string_view name_;
+  TextOut& reports_;
+  Measurements& m_;
+  int32_t previous_stamp_ = 0;
+};
+
+}  // namespace
+
+int64_t Quantise(int64_t difference_ms) {
+  const int64_t q = difference_ms / 54;  // truncates toward zero
+  const int64_t r = difference_ms - 54 * q;
+  return 54 * q + (r > 26 ? 54 : 0);
+}
+
+Status LoadMeasurements(std::string_view table_name, std::string_view bytes,
+                        TextOut& reports, Measurements* out) {
+  *out = Measurements{};
+  const int64_t length = static_cast<int64_t>(bytes.size());
+  if (length < kHeaderSize)
+    return Status(StatusCode::kNotATable,
+                  std::string(table_name) + ": not a results table: " +
+                      std::to_string(length) +
+                      " bytes is shorter than its 240-byte header");
+  const int64_t count = RecordCountForLength(length);
+  if (count > kMaxRecordCount)
+    return Status(StatusCode::kNotATable,
+                  std::string(table_name) + ": not a results table: " +
+                      std::to_string(length) + " bytes would hold " +
+                      std::to_string(count) + " records, more than " +
+                      std::to_string(kMaxRecordCount));
+  out->record_count = static_cast<int16_t>(count);
+  out->series_capacity = static_cast<int16_t>(count / 2);
+  out->compressed_times.assign(out->series_capacity + 1, 0.0f);
+  out->uncompressed_times.assign(out->series_capacity + 1, 0.0f);
+  for (int i = 0; i < kHeaderLineCount; ++i)
+    out->header_lines[i] = std::string(
+        bytes.substr(static_cast<size_t>(i) * kHeaderLineLength, kHeaderLineLength));
+
+  Loader loader(table_name, reports, out);
+  for (int64_t k = 0; k < count; ++k) {
+    Status s = loader.Record(k, RecordAt(bytes, k));
+    if (!s.ok()) return s;
+  }
+  return Status::Ok();
+}
+
+}  // namespace tabview
