@@ -34,7 +34,9 @@ TEST(ParseAnswerTest, TrimsQuotesAndRefusesStrayCommas) {
   for (const AnswerCase& c : cases) {
     Answer answer = ParseAnswer(c.line);
     EXPECT_EQ(answer.redo, c.redo) << "line [" << c.line << "]";
-    if (!c.redo) EXPECT_EQ(answer.text, c.text) << "line [" << c.line << "]";
+    if (!c.redo) {
+      EXPECT_EQ(answer.text, c.text) << "line [" << c.line << "]";
+    }
   }
 }
 
