@@ -215,7 +215,7 @@ Status PosixSaveFiles::Move(const std::string& from, const std::string& to) {
   std::string variant = CaseVariantIn(DirectoryOf(to), BaseOf(to));
   if (!variant.empty()) {
     return Status(StatusCode::kCannotWrite,
-                  what + ": " + variant + " exists (names differing only in case)");
+                  what + ": " + variant + " exists");
   }
   int err = RenameNoReplace(from, to, limits_);
   if (err == EXDEV) return MoveAcross(from, to, limits_);
