@@ -28,11 +28,14 @@ class DialogueConsole {
   virtual Status ReadLine(std::string* line) = 0;
 };
 
-// The process's standard input and output.  On a terminal, lines are read
-// in non-canonical mode without the terminal's echo, echoing what the editor
-// accepts; the terminal's settings come back when the console is destroyed
-// and, through signal handlers, when SIGINT, SIGTERM, SIGHUP or SIGQUIT end
-// the process.  Otherwise plain lines are read.
+// The process's standard input and output.  On a terminal, from
+// construction on, the terminal is in non-canonical mode without its own
+// echo, and lines are read through LineEditor, echoing what it accepts; the
+// terminal's settings come back when the console is destroyed and, through
+// signal handlers, when SIGINT, SIGTERM, SIGHUP or SIGQUIT end the process
+// (SIGTSTP gives them back until SIGCONT).  Otherwise plain lines are read:
+// the bytes up to a line feed, carriage returns dropped, edited the same way
+// without echo; a last line without a line feed counts.
 class PosixDialogueConsole : public DialogueConsole {
  public:
   PosixDialogueConsole(int in_fd = 0, int out_fd = 1);

@@ -93,6 +93,8 @@ PosixDialogueConsole::PosixDialogueConsole(int in_fd, int out_fd)
   // What earlier phases printed through the C and C++ streams comes first.
   std::cout.flush();
   std::fflush(stdout);
+  // From now on: keys typed ahead of a question are not echoed twice.
+  EnterLineMode();
 }
 
 PosixDialogueConsole::~PosixDialogueConsole() { LeaveLineMode(); }
@@ -159,7 +161,6 @@ void PosixDialogueConsole::EndLine() { WriteAll(out_fd_, "\n"); }
 
 Status PosixDialogueConsole::ReadLine(std::string* line) {
   line->clear();
-  EnterLineMode();
   LineEditor editor;
   std::string echo;
   size_t bytes = 0;
