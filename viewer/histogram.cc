@@ -1,36 +1,74 @@
 #include "histogram.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "number_template.h"
 
 namespace tabview {
+namespace {
+
+struct Row {
+  float value;
+  float count;
+};
+
+// Rows in order of first occurrence, searched one by one, as long as there
+// are few distinct values (the usual case: times on the 54 ms grid).
+// Returns false, leaving `rows` partly filled, when more than `limit`
+// distinct values turn up.
+bool CountBySearch(const std::vector<float>& samples, size_t limit, std::vector<Row>* rows) {
+  for (float x : samples) {
+    auto it = std::find_if(rows->begin(), rows->end(), [x](const Row& r) { return r.value == x; });
+    if (it != rows->end()) {
+      it->count = it->count + 1.0f;
+    } else if (rows->size() == limit) {
+      return false;
+    } else {
+      rows->push_back({x, 1.0f});
+    }
+  }
+  return true;
+}
+
+// The same rows for any number of distinct values, from a sorted copy.
+std::vector<Row> CountBySorting(std::vector<float> samples) {
+  std::sort(samples.begin(), samples.end());
+  std::vector<Row> rows;
+  for (float x : samples) {
+    if (!rows.empty() && rows.back().value == x)
+      rows.back().count = rows.back().count + 1.0f;
+    else
+      rows.push_back({x, 1.0f});
+  }
+  return rows;
+}
+
+}  // namespace
 
 Histogram BuildHistogram(const std::vector<float>& series, int16_t n) {
-  // Sorting a copy and counting runs gives the distinct values in ascending
-  // order with their counts, as a table filled in order of first occurrence
-  // and then sorted would, without a search per sample.
-  std::vector<float> values;
+  std::vector<float> samples;
+  samples.reserve(n > 0 ? n : 0);
   for (int i = 1; i <= n; ++i)
-    values.push_back(static_cast<size_t>(i) < series.size() ? series[i] : 0.0f);
-  std::sort(values.begin(), values.end());
+    samples.push_back(static_cast<size_t>(i) < series.size() ? series[i] : 0.0f);
+
+  std::vector<Row> rows;
+  if (!CountBySearch(samples, 64, &rows)) rows = CountBySorting(std::move(samples));
+  // Distinct values: no ties, so any sort gives the one ascending order.
+  std::sort(rows.begin(), rows.end(),
+            [](const Row& a, const Row& b) { return a.value < b.value; });
 
   Histogram h;
+  h.category_count = static_cast<int16_t>(rows.size());
+  h.category_labels.reserve(rows.size() + 1);
+  h.category_counts.reserve(rows.size() + 1);
   h.category_labels.emplace_back();
   h.category_counts.push_back(0.0f);
-  for (size_t i = 0; i < values.size();) {
-    size_t j = i;
-    float count = 0.0f;
-    while (j < values.size() && values[j] == values[i]) {
-      count = count + 1.0f;
-      ++j;
-    }
-    const float ms = static_cast<float>(static_cast<long double>(values[i]) * 1000.0L);
+  for (const Row& r : rows) {
+    const float ms = static_cast<float>(static_cast<long double>(r.value) * 1000.0L);
     h.category_labels.push_back(PlainNumberText(ms));
-    h.category_counts.push_back(count);
-    i = j;
+    h.category_counts.push_back(r.count);
   }
-  h.category_count = static_cast<int16_t>(h.category_counts.size() - 1);
   return h;
 }
 

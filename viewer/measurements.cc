@@ -10,6 +10,13 @@ namespace {
 
 enum class Series { kCompressed, kUncompressed };
 
+// The three characters of an item code as one number.
+constexpr uint32_t Code(char a, char b, char c) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(a)) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b)) << 8 |
+         static_cast<unsigned char>(c);
+}
+
 const char* SeriesName(Series s) {
   return s == Series::kCompressed ? "compressed" : "uncompressed";
 }
@@ -19,31 +26,35 @@ class Loader {
   Loader(std::string_view table_name, TextOut& reports, Measurements* m)
       : name_(table_name), reports_(reports), m_(*m) {}
 
-  Status Record(int64_t index, const TimeRecord& r) {
-    const std::string_view code = r.code();
-    if (code == "BSI") return Begin(index, r, Series::kCompressed);
-    if (code == "CSI") return Complete(index, r, Series::kCompressed);
-    if (code == "ESI") return Status::Ok();
-    if (code == "BSC") return Begin(index, r, Series::kUncompressed);
-    if (code == "CSC") return Complete(index, r, Series::kUncompressed);
-    if (code == "ESC") return Status::Ok();
-    if (code == "BJI") {
-      m_.jitter_span = static_cast<float>(r.stamp);
-      return Status::Ok();
+  // Applies one record; false after a fault, which fault() then holds.
+  bool Record(int64_t index, const TimeRecord& r) {
+    switch (Code(r.item[0], r.item[1], r.item[2])) {
+      case Code('B', 'S', 'I'): return Begin(index, r, Series::kCompressed);
+      case Code('C', 'S', 'I'): return Complete(index, r, Series::kCompressed);
+      case Code('B', 'S', 'C'): return Begin(index, r, Series::kUncompressed);
+      case Code('C', 'S', 'C'): return Complete(index, r, Series::kUncompressed);
+      case Code('E', 'S', 'I'):
+      case Code('E', 'S', 'C'):
+        return true;
+      case Code('B', 'J', 'I'):
+        m_.jitter_span = static_cast<float>(r.stamp);
+        return true;
+      case Code('E', 'J', 'I'):
+        // The stored start (single precision) from the exact stamp; the
+        // difference of these two is exact in double, then rounded once.
+        m_.jitter_span =
+            r.stamp != 0
+                ? static_cast<float>(static_cast<double>(r.stamp) -
+                                     static_cast<double>(m_.jitter_span))
+                : 0.0f;
+        return true;
+      default:
+        ReportUnknown(r);
+        return true;
     }
-    if (code == "EJI") {
-      // The stored start (single precision) from the exact stamp; the
-      // difference of these two is exact in double, then rounded once.
-      m_.jitter_span =
-          r.stamp != 0
-              ? static_cast<float>(static_cast<double>(r.stamp) -
-                                   static_cast<double>(m_.jitter_span))
-              : 0.0f;
-      return Status::Ok();
-    }
-    ReportUnknown(r);
-    return Status::Ok();
   }
+
+  Status fault() const { return fault_; }
 
  private:
   std::vector<float>& Times(Series s) {
@@ -53,7 +64,7 @@ class Loader {
     return s == Series::kCompressed ? m_.compressed_count : m_.uncompressed_count;
   }
 
-  Status Begin(int64_t index, const TimeRecord& r, Series s) {
+  bool Begin(int64_t index, const TimeRecord& r, Series s) {
     if (m_.series_capacity == 0)
       return Fault(index, r, std::string("the ") + SeriesName(s) +
                                  " series has no room for any sample "
@@ -61,24 +72,24 @@ class Loader {
     previous_stamp_ = r.stamp;
     Count(s) = 0;
     Times(s)[1] = 0.0f;
-    return Status::Ok();
+    return true;
   }
 
-  Status Complete(int64_t index, const TimeRecord& r, Series s) {
+  bool Complete(int64_t index, const TimeRecord& r, Series s) {
     int16_t& count = Count(s);
     if (count >= m_.series_capacity)
       return Fault(index, r,
                    std::string("sample ") + std::to_string(count + 1) +
-                       " is beyond the capacity of the " + SeriesName(s) +
+                       " exceeds the capacity of the " + SeriesName(s) +
                        " series (" + std::to_string(m_.series_capacity) +
-                       " samples: half the record count)");
+                       ", half the record count)");
     ++count;
     const int64_t difference =
         static_cast<int64_t>(r.stamp) - static_cast<int64_t>(previous_stamp_);
     Times(s)[count] = static_cast<float>(
         static_cast<double>(Quantise(difference)) / 1000.0);
     previous_stamp_ = r.stamp;
-    return Status::Ok();
+    return true;
   }
 
   void ReportUnknown(const TimeRecord& r) {
@@ -89,17 +100,19 @@ class Loader {
     PrintThroughTemplate(reports_, "#####.##  \\ \\", values, true);
   }
 
-  Status Fault(int64_t index, const TimeRecord& r, const std::string& what) {
-    return Status(StatusCode::kNotATable,
+  bool Fault(int64_t index, const TimeRecord& r, const std::string& what) {
+    fault_ = Status(StatusCode::kNotATable,
                   std::string(name_) + ": record " + std::to_string(index + 1) +
                       " of " + std::to_string(m_.record_count) + " (" +
                       std::string(r.code()) + "): " + what);
+    return false;
   }
 
   std::string_view name_;
   TextOut& reports_;
   Measurements& m_;
   int32_t previous_stamp_ = 0;
+  Status fault_;
 };
 
 }  // namespace
@@ -135,10 +148,8 @@ Status LoadMeasurements(std::string_view table_name, std::string_view bytes,
         bytes.substr(static_cast<size_t>(i) * kHeaderLineLength, kHeaderLineLength));
 
   Loader loader(table_name, reports, out);
-  for (int64_t k = 0; k < count; ++k) {
-    Status s = loader.Record(k, RecordAt(bytes, k));
-    if (!s.ok()) return s;
-  }
+  for (int64_t k = 0; k < count; ++k)
+    if (!loader.Record(k, RecordAt(bytes, k))) return loader.fault();
   return Status::Ok();
 }
 

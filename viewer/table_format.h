@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace tabview {
@@ -43,6 +44,18 @@ inline int32_t DecodeFixed32(const unsigned char* p) {
 }
 
 // Record k of a table held in `bytes`; bytes beyond the end read as zero.
-TimeRecord RecordAt(std::string_view bytes, int64_t k);
+inline TimeRecord RecordAt(std::string_view bytes, int64_t k) {
+  unsigned char raw[kRecordSize] = {};
+  const int64_t start = kHeaderSize + k * kRecordSize;
+  const int64_t size = static_cast<int64_t>(bytes.size());
+  if (start >= 0 && start < size) {
+    const int64_t n = size - start < kRecordSize ? size - start : kRecordSize;
+    std::memcpy(raw, bytes.data() + start, static_cast<size_t>(n));
+  }
+  TimeRecord record;
+  record.stamp = DecodeFixed32(raw);
+  std::memcpy(record.item.data(), raw + 4, 4);
+  return record;
+}
 
 }  // namespace tabview

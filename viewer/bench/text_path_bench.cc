@@ -1,0 +1,75 @@
+// In-process time of the text path on the largest table: load, statistics
+// of both series, both histograms and the summary.
+//
+//   tabview_bench [--table=FILE] [benchmark flags]
+//
+// Without --table it builds a 32767-record table in memory.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "histogram.h"
+#include "measurements.h"
+#include "summary.h"
+#include "testing/table_writer.h"
+
+namespace {
+
+std::string g_table;
+
+std::string LargestTable() {
+  std::vector<tabview::TableEntry> records;
+  int32_t t = 36000000;
+  records.push_back({t, "BSI"});
+  for (int i = 0; i < 16382; ++i) records.push_back({t += 300 + (i * 7919) % 300, "CSI"});
+  records.push_back({t += 50, "ESI"});
+  records.push_back({t += 1000, "BSC"});
+  for (int i = 0; i < 16379; ++i) records.push_back({t += 700 + (i * 104729) % 500, "CSC"});
+  records.push_back({t += 50, "ESC"});
+  records.push_back({t += 1000, "BJI"});
+  records.push_back({t += 6481, "EJI"});
+  return tabview::MakeTable({"Largest table", "32767 records", ""}, records);
+}
+
+void BM_LoadStatisticsHistogramsSummary(benchmark::State& state) {
+  for (auto _ : state) {
+    tabview::StringTextOut out;
+    tabview::Measurements m;
+    tabview::Status s = tabview::LoadMeasurements("big.tab", g_table, out, &m);
+    if (!s.ok()) {
+      state.SkipWithError(s.message().c_str());
+      return;
+    }
+    const tabview::SummaryFigures f = tabview::ComputeSummaryFigures(m);
+    tabview::PrintSummary(out, m, f);
+    tabview::Histogram a = tabview::BuildHistogram(m.compressed_times, m.compressed_count);
+    tabview::Histogram b = tabview::BuildHistogram(m.uncompressed_times, m.compressed_count);
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
+    benchmark::DoNotOptimize(out.text().data());
+  }
+  state.SetLabel(std::to_string(g_table.size()) + " bytes");
+}
+BENCHMARK(BM_LoadStatisticsHistogramsSummary)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--table=", 8) == 0) {
+      std::ifstream in(argv[i] + 8, std::ios::binary);
+      g_table.assign(std::istreambuf_iterator<char>(in), {});
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      break;
+    }
+  }
+  if (g_table.empty()) g_table = LargestTable();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

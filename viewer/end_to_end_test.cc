@@ -1,0 +1,148 @@
+// Runs the built tabview on tables in a fresh directory and compares what
+// it prints, byte for byte.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "testing/run_process.h"
+#include "testing/table_writer.h"
+#include "testing/temp_dir.h"
+
+namespace tabview {
+namespace {
+
+ProcessResult Tabview(const TempDir& dir, std::vector<std::string> args,
+                      std::vector<std::string> env = {}) {
+  args.insert(args.begin(), TABVIEW_BINARY);
+  return RunProcess(args, dir.path(), env);
+}
+
+// A header line that tries to clear the screen, colour text, retitle the
+// window and ring the bell, and one in the PC character set.
+const std::string kHostileHeader = "\x1b[2J\x1b[31mred\x1b]0;owned\x07\r\n\x7f";
+const std::string kPcHeader = "\xc9\xcd\xbb Gr\x81\x9a" "e \xfe\xff";
+
+const std::string kTable = MakeTable(
+    {kHostileHeader, kPcHeader, ""},
+    PaddedTo({{1000, "BSI"}, {1540, "CSI"}, {2080, "CSI"}, {2700, "CSI"}, {2710, "ESI"},
+              {3000, "BSC"}, {4026, "CSC"}, {5052, "CSC"}, {6186, "CSC"}, {7000, "Q\x1b[H"},
+              {100, "BJI"}, {1334, "EJI"}},
+             16));
+
+const std::string kSummary =
+    "\u2190[2J\u2190[31mred\u2190]0;owned\u2022\u266a\u25d9\u2302" +
+    std::string(80 - kHostileHeader.size(), ' ') + "\n" +
+    "\u2554\u2550\u2557 Gr\u00fc\u00dce \u25a0\u00a0" + std::string(80 - kPcHeader.size(), ' ') +
+    "\n" +
+    std::string(80, ' ') + "\n" +
+    "1K recs:   3   Compr: 1,896; 1,838.8;   5     un-cmp:   998;   966.4;   6\n"
+    " Line turnaround time:  12.3 msec or up to   71.1 chars at 14,400 baud\n";
+
+const std::string kUnknown = "Unknown vantor.tab item:\n    7.00  Q\u2190[\n";
+
+TEST(EndToEndTest, TextOnlySummaryByteForByte) {
+  TempDir dir;
+  dir.Write("Run1.TAB", kTable);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"run1", "/t"}, {"/T", "RUN1"}, {"run1/T"}, {"RUN1.TAB", "/T"}}) {
+    const ProcessResult r = Tabview(dir, args);
+    EXPECT_EQ(r.exit_status, 0) << args[0];
+    EXPECT_EQ(r.out, kUnknown + kSummary) << args[0];
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(EndToEndTest, PathsWithSlashTAreNames) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir / "tests").c_str(), 0755), 0);
+  dir.Write("tests/t1.tab", kTable);
+  const ProcessResult r = Tabview(dir, {"Tests/T1", "/T"});
+  EXPECT_EQ(r.out, kUnknown + kSummary);
+  const ProcessResult absolute = Tabview(dir, {dir / "tests/t1.tab", "/t"});
+  EXPECT_EQ(absolute.out, kUnknown + kSummary);
+}
+
+TEST(EndToEndTest, WithoutGraphicsTheDefaultTableEndsWithTheMessage) {
+  TempDir dir;
+  dir.Write("vantor.tab", kTable);
+  const ProcessResult r = Tabview(dir, {});
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.out, kUnknown + "Graphics screenmode required to display charts.\n");
+  EXPECT_EQ(r.err, "");
+}
+
+// Names of the table that are no ordinary file: missing, never opened, so
+// a FIFO cannot make the run wait (the child is killed after a deadline).
+TEST(EndToEndTest, DirectoryOrFifoNamedLikeATable) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "vantor.tab").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir((dir / "RUN1.tab").c_str(), 0755), 0);
+  const struct {
+    std::vector<std::string> args;
+    const char* out;
+  } cases[] = {
+      {{}, "Can't open file VANTOR.TAB.\n"},
+      {{"/T"}, "Can't open file VANTOR.TAB.\n"},
+      {{"vantor.tab"}, "Can't open file VANTOR.TAB\n"},
+      {{"run1", "/t"}, "Can't open file RUN1.tab\n"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult r = Tabview(dir, c.args);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(EndToEndTest, FailuresAndTheirExitStatuses) {
+  TempDir dir;
+  dir.Write("short.tab", std::string(239, ' '));
+  dir.Write("long.tab", std::string(262380, ' '));
+  dir.Write("largest.tab", WithLength(MakeTable({}, PaddedTo({}, 32767)), 262379));
+  dir.Write("ones.tab", std::string(240 + 8, '\xff'));
+  dir.Write("zeros.tab", std::string(240 + 8, '\0'));
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    int status;
+    std::string out_start, err;
+  } cases[] = {
+      {{"short", "/T"}, {}, 2, "",
+       "tabview: short.tab: not a results table: 239 bytes is shorter than its 240-byte header\n"},
+      {{"long", "/T"}, {}, 2, "",
+       "tabview: long.tab: not a results table: 262380 bytes is longer than the largest table "
+       "(262379 bytes, 32767 records)\n"},
+      {{"largest", "/T"}, {}, 0, std::string(80, ' ') + "\n", ""},
+      {{"ones", "/T"}, {}, 0,
+       "Unknown vantor.tab item:\n   -0.00  \u00a0\u00a0\u00a0\n"
+       "\u00a0\u00a0\u00a0\u00a0\u00a0", ""},
+      {{"zeros", "/T"}, {}, 0, "Unknown vantor.tab item:\n    0.00     \n" + std::string(80, ' '), ""},
+      {{"largest"}, {"TABVIEW_DISPLAY=hologram"}, 5, "",
+       "tabview: TABVIEW_DISPLAY=hologram: no such display (known: text)\n"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult r = Tabview(dir, c.args, c.env);
+    EXPECT_EQ(r.exit_status, c.status) << c.args[0];
+    EXPECT_EQ(r.out.substr(0, c.out_start.size()), c.out_start) << c.args[0];
+    if (c.out_start.empty()) {
+      EXPECT_EQ(r.out, "") << c.args[0];
+    }
+    EXPECT_EQ(r.err, c.err) << c.args[0];
+  }
+}
+
+// The README's first command.
+TEST(EndToEndTest, BundledExample) {
+  const ProcessResult r = RunProcess({TABVIEW_BINARY, "examples/example", "/T"},
+                                     std::string(VIEWER_SOURCE_DIR) + "/..");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 5);
+  EXPECT_NE(r.out.find("1K recs:  60   Compr:"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" Line turnaround time:"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace tabview
