@@ -13,6 +13,9 @@ struct TemplateCase {
   const char* expected;
 };
 
+// Names each case of a table by its row number.
+constexpr auto ByIndex = [](const auto& info) { return "row" + std::to_string(info.index); };
+
 class TemplateTest : public testing::TestWithParam<TemplateCase> {};
 
 TEST_P(TemplateTest, PrintsExactly) {
@@ -33,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{"or up to ####.# chars at 14,400 baud", {71.0784f},
                      "or up to   71.1 chars at 14,400 baud"},
         TemplateCase{"#####.##  \\ \\", {12.345, std::string("XYZW")}, "   12.35  XYZ"},
-        TemplateCase{"#####.##  \\ \\", {-0.004, std::string("AB")}, "   -0.00  AB "}));
+        TemplateCase{"#####.##  \\ \\", {-0.004, std::string("AB")}, "   -0.00  AB "}),
+    ByIndex);
 
 INSTANTIATE_TEST_SUITE_P(
     FieldRules, TemplateTest,
@@ -64,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{"x ## y", {}, "x "},
         TemplateCase{"no fields", {int16_t{1}}, "no fields"},
         TemplateCase{"14,400 #", {int16_t{7}}, "14,400 7"},
-        TemplateCase{"\\   \\|", {std::string("toolong")}, "toolo|"}));
+        TemplateCase{"\\   \\|", {std::string("toolong")}, "toolo|"}),
+    ByIndex);
 
 struct PlainCase {
   float value;
@@ -84,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PlainCase{0.01234567f, " 1.234567E-02"}, PlainCase{0.0123f, " .0123"},
                     PlainCase{-2.5f, "-2.5"}, PlainCase{0.0f, " 0"},
                     PlainCase{1234567.0f, " 1234567"}, PlainCase{9999999.5f, " 1E+07"},
-                    PlainCase{108.0f, " 108"}, PlainCase{0.108f * 1000.0f, " 108"}));
+                    PlainCase{108.0f, " 108"}, PlainCase{0.108f * 1000.0f, " 108"}),
+    ByIndex);
 
 TEST(PlainIntegerTest, SignThenDigits) {
   EXPECT_EQ(PlainNumberText(int16_t{5}), " 5");
