@@ -207,7 +207,14 @@ Status MoveAcross(const std::string& from, const std::string& to,
 }  // namespace
 
 bool PosixSaveFiles::OrdinaryFileExists(const std::string& name) {
-  return disk_.FindOrdinaryFile(name).has_value();
+  if (disk_.FindOrdinaryFile(name).has_value()) return true;
+  // Several names that differ only in case find no single table, yet each
+  // is a file of that name.
+  const std::string directory = DirectoryOf(name);
+  const std::string variant = CaseVariantIn(directory, BaseOf(name));
+  struct stat st;
+  return !variant.empty() && stat((directory + "/" + variant).c_str(), &st) == 0 &&
+         S_ISREG(st.st_mode);
 }
 
 Status PosixSaveFiles::Move(const std::string& from, const std::string& to) {

@@ -151,12 +151,16 @@ TEST(PosixSaveFilesTest, NeverCreatesTheFileForTheIdentifier) {
 TEST(PosixSaveFilesTest, ExistenceIsTheViewersNameMatching) {
   ScratchDir dir;
   dir.Write("RUN2.TAB", "x");
+  dir.Write("Run3.tab", "x");
+  dir.Write("RUN3.TAB", "x");
   mkdir(dir.At("dir.tab").c_str(), 0755);
   PosixSaveFiles files(PosixDisk());
   EXPECT_TRUE(files.OrdinaryFileExists(dir.At("RUN2.TAB")));
   EXPECT_TRUE(files.OrdinaryFileExists(dir.At("run2.tab")));
+  EXPECT_TRUE(files.OrdinaryFileExists(dir.At("run3.tab")));  // two in other cases
   EXPECT_FALSE(files.OrdinaryFileExists(dir.At("dir.tab")));
-  EXPECT_FALSE(files.OrdinaryFileExists(dir.At("run3.tab")));
+  EXPECT_FALSE(files.OrdinaryFileExists(dir.At("run4.tab")));
+  EXPECT_FALSE(files.OrdinaryFileExists(dir.At("DIR.TAB")));
 }
 
 }  // namespace

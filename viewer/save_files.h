@@ -18,7 +18,9 @@ class SaveFiles {
   virtual ~SaveFiles() = default;
 
   // True when `name` names an ordinary file, matched as the viewer matches
-  // table names (Disk::FindOrdinaryFile).
+  // table names (Disk::FindOrdinaryFile), or when its directory holds a
+  // regular file whose name differs from it only in case (also when there
+  // are several, which the viewer's matching finds ambiguous).
   virtual bool OrdinaryFileExists(const std::string& name) = 0;
 
   // Gives the file `from` the name `to`.  Never replaces a file: fails when
