@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include "testing/run_process.h"
@@ -131,6 +135,34 @@ TEST(EndToEndTest, FailuresAndTheirExitStatuses) {
     }
     EXPECT_EQ(r.err, c.err) << c.args[0];
   }
+}
+
+TEST(EndToEndTest, LostStandardOutputIsAnError) {
+  TempDir dir;
+  dir.Write("vantor.tab", kTable);
+  const ProcessResult r =
+      RunProcess({"/bin/sh", "-c", std::string(TABVIEW_BINARY) + " /T >/dev/full"}, dir.path());
+  EXPECT_EQ(r.exit_status, 4);
+  EXPECT_EQ(r.err, "tabview: cannot write to standard output\n");
+}
+
+// The bundled example is made from its record list by make_table.
+TEST(EndToEndTest, MakeTableRebuildsTheExample) {
+  TempDir dir;
+  const std::string examples = std::string(VIEWER_SOURCE_DIR) + "/../examples";
+  const ProcessResult made = RunProcess(
+      {MAKE_TABLE_BINARY, examples + "/example.txt", dir / "example.tab"}, dir.path());
+  ASSERT_EQ(made.exit_status, 0) << made.err;
+  auto slurp = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(slurp(dir / "example.tab"), slurp(examples + "/example.tab"));
+
+  dir.Write("bad.txt", "header1 fine\n100 CSI\nnot a record\n");
+  const ProcessResult bad = RunProcess({MAKE_TABLE_BINARY, "bad.txt", "bad.tab"}, dir.path());
+  EXPECT_EQ(bad.exit_status, 1);
+  EXPECT_EQ(bad.err, "make_table: bad.txt:3: expected STAMP ITEM\n");
 }
 
 // The README's first command.
