@@ -202,6 +202,22 @@ TEST(SaveDialogueIoTest, TypedAtATerminal) {
   }
 }
 
+TEST(SaveDialogueIoTest, SavesToAnotherFileSystem) {
+  ScratchDir dir;
+  ScratchDir there("/dev/shm");
+  struct stat a, b;
+  if (stat(dir.path().c_str(), &a) != 0 || stat(there.path().c_str(), &b) != 0 ||
+      a.st_dev == b.st_dev) {
+    GTEST_SKIP() << "no second file system";
+  }
+  Prepare(dir);
+  ChildOutcome run = RunOnPipes(Dialogue(dir), "y\n" + there.At("run2") + "\nmoved\n");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_EQ(FilesIn(dir), (std::map<std::string, std::string>{{"other.tab", "other"}}));
+  EXPECT_EQ(FilesIn(there), (std::map<std::string, std::string>{{"run2.tab", Saved("moved")}}));
+}
+
 TEST(SaveDialogueIoTest, TerminalLineEditing) {
   ScratchDir dir;
   Prepare(dir);
