@@ -124,7 +124,7 @@ TEST(EndToEndTest, FailuresAndTheirExitStatuses) {
        "\u00a0\u00a0\u00a0\u00a0\u00a0", ""},
       {{"zeros", "/T"}, {}, 0, "Unknown vantor.tab item:\n    0.00     \n" + std::string(80, ' '), ""},
       {{"largest"}, {"TABVIEW_DISPLAY=hologram"}, 5, "",
-       "tabview: TABVIEW_DISPLAY=hologram: no such display (known: text)\n"},
+       "tabview: TABVIEW_DISPLAY=hologram: no such display (known: text, png:DIR)\n"},
   };
   for (const auto& c : cases) {
     const ProcessResult r = Tabview(dir, c.args, c.env);

@@ -77,9 +77,9 @@ TEST(ViewerFlowTest, PhasesByCommandLine) {
       {"run1", "run1.tab", {}, "Graphics screenmode required to display charts.\n", 1, 0},
       // a display with graphics: the charts, then the save dialogue for the
       // default table only
-      {"", "vantor.tab", {13}, "", 1, 1},
-      {"", "VANTOR.TAB", {13}, "", 1, 1},  // the table as it was found
-      {"run1", "RUN1.tab", {13}, "", 1, 0},
+      {"", "vantor.tab", {12, 13}, "", 1, 1},
+      {"", "VANTOR.TAB", {12, 13}, "", 1, 1},  // the table as it was found
+      {"run1", "RUN1.tab", {12, 13}, "", 1, 0},
       {"vantor", "vantor.tab", {1}, "", 1, 0},
   };
   for (const auto& c : cases) {
