@@ -275,8 +275,8 @@ ChartLayout LayoutColumnChart(const ChartSettings& s, const ScreenMode& mode,
   const int title_room = std::max(0, (inner.y2 - titles_bottom + 1) / kGlyphWidth);
   const std::vector<std::string> value_title_lines =
       value_title.empty() ? std::vector<std::string>() : WrapWords(value_title, title_room, 3);
-  left += static_cast<int>(value_title_lines.size()) * ch;
-  if (!value_title_lines.empty()) left += 2;
+  const int title_pitch = ch + 2;  // a little space between the columns
+  left += static_cast<int>(value_title_lines.size()) * title_pitch;
   const int tick_label_right = left + static_cast<int>(tick_chars) * kGlyphWidth - 1;
   left = tick_label_right + 2 + kTick;
   const int axis_x = left;  // the value axis line
@@ -294,7 +294,7 @@ ChartLayout LayoutColumnChart(const ChartSettings& s, const ScreenMode& mode,
     const std::string& t = value_title_lines[i];
     const int y = std::clamp(data.y1 + (data_height - TextWidth(t)) / 2, titles_bottom,
                              std::max(titles_bottom, inner.y2 - TextWidth(t) + 1));
-    L.texts.push_back({value_title_x + static_cast<int>(i) * ch, y, t, colour(vaxis.axis_title.colour), true});
+    L.texts.push_back({value_title_x + static_cast<int>(i) * title_pitch, y, t, colour(vaxis.axis_title.colour), true});
   }
 
   // Grid lines, then ticks with their labels.
