@@ -47,6 +47,7 @@ Status EncodePng(const Framebuffer& fb, std::string* png_out) {
     palette[i] = {fb.palette()[i].r, fb.palette()[i].g, fb.palette()[i].b};
 
   std::string bytes;
+  bytes.reserve(64 * 1024);
   PngSink sink{&bytes};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (png == nullptr) return Status(StatusCode::kInternal, "cannot start a PNG picture");
