@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -100,6 +102,34 @@ TEST(PosixKeyboardTest, OnATerminalOneKeyIsTakenAndTheSettingsComeBack) {
     EXPECT_EQ(Pending(slave), c.left);
     // Nothing was echoed back to the terminal.
     EXPECT_EQ(Pending(master), "");
+    close(master);
+    close(slave);
+  }
+}
+
+TEST(PosixKeyboardTest, ASignalDuringTheWaitLeavesTheTerminalAsItWas) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    struct termios before;
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      dup2(slave, STDIN_FILENO);
+      MakeStdinKeyboard()->WaitForKey(true);
+      _exit(0);
+    }
+    struct termios t;
+    while (tcgetattr(slave, &t) == 0 && (t.c_lflag & ICANON)) usleep(1000);
+    kill(child, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), sig);
+    ASSERT_EQ(tcgetattr(slave, &t), 0);
+    EXPECT_EQ(t.c_lflag, before.c_lflag);
     close(master);
     close(slave);
   }

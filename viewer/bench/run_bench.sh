@@ -41,7 +41,10 @@ unset multiplot
 GP
 
 cd "$work"
+# Set for every command (gnuplot ignores them), so that no wrapper process
+# is timed with tabview.
+export TABVIEW_DISPLAY="png:$work/png" TABVIEW_MODES=12
 hyperfine -N --warmup 5 --min-runs 30 \
-  -n "tabview example, PNG display" "env TABVIEW_DISPLAY=png:$work/png TABVIEW_MODES=12 $build/tabview $root/examples/example.tab" \
-  -n "tabview largest table, PNG display" "env TABVIEW_DISPLAY=png:$work/png TABVIEW_MODES=12 $build/tabview $work/largest.tab" \
+  -n "tabview example, PNG display" "$build/tabview $root/examples/example.tab" \
+  -n "tabview largest table, PNG display" "$build/tabview $work/largest.tab" \
   -n "gnuplot, two 20-bar charts" "gnuplot $work/bars.gp"
