@@ -219,14 +219,15 @@ ChartLayout LayoutColumnChart(const ChartSettings& s, const ScreenMode& mode,
     bottom -= ch;
   }
   const bool cat_labelled = s.category_axis.labelled;
+  // The lowest tick label reaches half a row below the axis; category
+  // labels start below it and below the tick marks.
   int label_y = 0;
   if (cat_labelled) {
     label_y = bottom - ch + 1;
-    bottom -= ch + 1;
+    bottom = label_y - std::max(kTick + 2, ch / 2 + 1);
   } else {
-    bottom -= ch / 2;
+    bottom -= std::max(kTick, ch / 2);
   }
-  bottom -= kTick;
   const int axis_y = bottom;  // the category axis line
   PixelRect data;
   data.y1 = top;
