@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <initializer_list>
@@ -20,6 +21,7 @@ termios g_terminal_original;
 void RestoreAndDie(int sig) {
   if (g_port_fd >= 0) {
     tcsetattr(g_port_fd, TCSANOW, &g_port_original);
+    ioctl(g_port_fd, TIOCNXCL);
     close(g_port_fd);
   }
   if (g_lock_set) unlink(g_lock_path);

@@ -143,6 +143,9 @@ class PosixSerialPort : public SerialPort {
     if (fd_ < 0) return;
     UnguardPort();
     tcsetattr(fd_, TCSANOW, &original_);
+    // The exclusive mark outlives our descriptor while others hold the
+    // device open: take it off.
+    ioctl(fd_, TIOCNXCL);
     close(fd_);
     fd_ = -1;
     if (lock_) lock_->Release();
@@ -190,6 +193,7 @@ OpenedPort OpenSerialDevice(const std::string& device, int32_t speed,
   if (fd < 0) return Failure(device, strerror(errno));
   auto why = [](const char* what) { return what + std::string(strerror(errno)); };
   auto fail = [&](const std::string& reason) {
+    ioctl(fd, TIOCNXCL);
     close(fd);
     return Failure(device, reason);
   };
