@@ -68,7 +68,7 @@ std::string ReadFor(int fd, int ms) {
   return text;
 }
 
-RunResult Run(const std::vector<std::string>& argv,
+RunResult RunProgram(const std::vector<std::string>& argv,
               const std::map<std::string, std::optional<std::string>>& env) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");

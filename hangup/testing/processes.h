@@ -32,7 +32,7 @@ struct RunResult {
 
 // Runs `argv` with `env` added to (or, with no value, removed from) the
 // test's environment and standard input from /dev/null; waits for it.
-RunResult Run(const std::vector<std::string>& argv,
+RunResult RunProgram(const std::vector<std::string>& argv,
               const std::map<std::string, std::optional<std::string>>& env);
 
 // The modem simulator, running in `mode` until Stop or destruction.
