@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "exit_guard.h"
@@ -18,6 +19,9 @@
 
 namespace keldro {
 namespace {
+
+// How long a read lets input gather once some has come.
+constexpr int64_t kGatherMs = 20;
 
 int64_t MonotonicMs() {
   timespec now;
@@ -112,7 +116,13 @@ class PosixSerialPort : public SerialPort {
         Fail(EIO, kPortGone);
         return n;
       }
-      char chunk[256];
+      // Let a fast stream gather for a moment, so that a modem pouring out
+      // text costs one wake-up per batch of lines, not one per line.
+      const int64_t still_left = deadline - MonotonicMs();
+      if (still_left > 0) {
+        poll(nullptr, 0, static_cast<int>(std::min<int64_t>(kGatherMs, still_left)));
+      }
+      char chunk[1024];
       const ssize_t got = read(fd_, chunk, sizeof chunk);
       if (got > 0) {
         pending_.append(chunk, static_cast<size_t>(got));
