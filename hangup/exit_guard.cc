@@ -6,7 +6,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <initializer_list>
 
 namespace keldro {
 namespace {
@@ -38,8 +37,10 @@ void InstallExitGuard() {
   struct sigaction action {};
   action.sa_handler = RestoreAndDie;
   sigemptyset(&action.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, sig);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+  // SIGPIPE too: output into a pipe whose reader has gone ends the run.
+  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+  for (int sig : kSignals) sigaddset(&action.sa_mask, sig);
+  for (int sig : kSignals) sigaction(sig, &action, nullptr);
 }
 
 // Records are written before the flag that makes the handler use them.

@@ -1,5 +1,5 @@
 // What must be put back when KELDRO is stopped by a signal (SIGINT,
-// SIGTERM, SIGHUP): the serial port's settings, its lock file and the
+// SIGTERM, SIGHUP, SIGPIPE): the serial port's settings, its lock file and the
 // keyboard's terminal settings.  The handler uses only async-signal-safe
 // calls, then ends the program by the same signal.
 #pragma once

@@ -28,7 +28,12 @@ void PosixConsole::ErrorLine(std::string_view text) {
 }
 
 PosixKeyboard::PosixKeyboard(int fd) : fd_(fd) {
-  if (!isatty(fd_) || tcgetattr(fd_, &original_) != 0) return;
+  // A job in the background leaves the terminal alone (changing its
+  // settings would stop the job).
+  if (!isatty(fd_)) return;
+  const pid_t foreground = tcgetpgrp(fd_);  // fails: not our terminal
+  if (foreground >= 0 && foreground != getpgrp()) return;
+  if (tcgetattr(fd_, &original_) != 0) return;
   termios keys = original_;
   keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   keys.c_cc[VMIN] = 0;

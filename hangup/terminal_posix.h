@@ -18,8 +18,8 @@ class PosixConsole : public Console {
 
 // Keys from `fd` (standard input).  When it is a terminal, it is switched
 // to non-canonical input without echo for the object's lifetime (and put
-// back on SIGINT/SIGTERM/SIGHUP too); when it is not, no key is ever
-// waiting.
+// back on SIGINT/SIGTERM/SIGHUP/SIGPIPE too); when it is not, or the
+// program runs in the background, no key is ever waiting.
 class PosixKeyboard : public Keyboard {
  public:
   explicit PosixKeyboard(int fd = 0);

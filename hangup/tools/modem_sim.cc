@@ -16,6 +16,7 @@
 //   flood          sends text without "OK" at the line speed, ignores input
 //   vanish         goes away (closes the pseudo-terminal) at the first byte
 // --guard MS sets the escape guard time (register S12), default 1000.
+// --no-ties: "+++AT<CR>" is no escape; only the guard-time "+++" is.
 // --log FILE appends every byte the modem hears to FILE.
 #include <errno.h>
 #include <fcntl.h>
@@ -75,9 +76,9 @@ int LineSpeed(int slave) {
 
 class Modem {
  public:
-  Modem(int master, Mode mode, int guard_ms)
+  Modem(int master, Mode mode, int guard_ms, bool takes_ties)
       : master_(master), mode_(mode), guard_ms_(guard_ms),
-        online_(mode == Mode::kData) {}
+        takes_ties_(takes_ties), online_(mode == Mode::kData) {}
 
   // Handles bytes heard at `now`.
   void Hear(const char* bytes, size_t n, int64_t now) {
@@ -143,7 +144,7 @@ class Modem {
     }
     data_ += c;
     if (data_.size() > 64) data_.erase(0, data_.size() - 64);
-    if (data_.size() >= 6 && data_.compare(data_.size() - 6, 6, "+++AT\r") == 0) {
+    if (takes_ties_ && data_.size() >= 6 && data_.compare(data_.size() - 6, 6, "+++AT\r") == 0) {
       data_.clear();
       online_ = false;
       Say("\r\nOK\r\n");
@@ -153,6 +154,7 @@ class Modem {
   int master_;
   Mode mode_;
   int guard_ms_;
+  bool takes_ties_;
   bool online_;
   std::string line_, data_;
   int64_t last_heard_ = -1000000;
@@ -167,18 +169,21 @@ int main(int argc, char** argv) {
   Mode mode = Mode::kOk;
   int guard_ms = 1000;
   const char* log_path = nullptr;
+  bool takes_ties = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--mode" && i + 1 < argc && ParseMode(argv[i + 1], &mode)) {
       ++i;
     } else if (arg == "--guard" && i + 1 < argc) {
       guard_ms = atoi(argv[++i]);
+    } else if (arg == "--no-ties") {
+      takes_ties = false;
     } else if (arg == "--log" && i + 1 < argc) {
       log_path = argv[++i];
     } else {
       std::fprintf(stderr,
                    "usage: modem_sim [--mode ok|echo|silent|data|ignore-hangup|"
-                   "flood|vanish] [--guard MS] [--log FILE]\n");
+                   "flood|vanish] [--guard MS] [--no-ties] [--log FILE]\n");
       return 2;
     }
   }
@@ -217,7 +222,7 @@ int main(int argc, char** argv) {
   std::printf("%s\n", path.c_str());
   std::fflush(stdout);
 
-  Modem modem(master, mode, guard_ms);
+  Modem modem(master, mode, guard_ms, takes_ties);
   const std::string flood_line = "CONNECT 2400 ~~~~ noise on a data line ~\r\n";
   int64_t next_flood = NowMs();
   while (!g_stop) {
