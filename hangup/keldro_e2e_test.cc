@@ -33,11 +33,15 @@ const std::string kDteLines =
 const std::string kTry = "Trying ATH0, if we get an OK, we are done.\n";
 const std::string kLockDir = "/var/lock";
 
-// A device path that cannot exist: a run that gets as far as opening the
-// port ends there, and no real serial port is ever touched.
-const std::string kNoPort = "/nonexistent-keldro-test/port";
-const std::string kNoPortError =
-    "Cannot open " + kNoPort + ": No such file or directory.\n";
+// A device path that cannot exist, one per case (each has its own lock
+// file name, so that cases running side by side do not meet): a run that
+// gets as far as opening the port ends there, and no real serial port is
+// ever touched.
+std::string NoPort(const std::string& name) {
+  return "/nonexistent-keldro-test/" + name;
+}
+// Stands for the open failure on NoPort in the table below.
+const std::string kNoPortError = "(cannot open)";
 
 using Env = std::map<std::string, std::optional<std::string>>;
 
@@ -91,13 +95,16 @@ class StartupTest : public ::testing::TestWithParam<StartupCase> {};
 
 TEST_P(StartupTest, BannerThenUsageDteOrOpen) {
   const StartupCase& c = GetParam();
-  Env env = {{"DTE", std::nullopt}, {"COMA", kNoPort}};
+  const std::string no_port = NoPort(c.name);
+  Env env = {{"DTE", std::nullopt}, {"COMA", no_port}};
   for (const auto& [name, value] : c.env) env[name] = value;
   std::vector<std::string> argv = {KELDRO_BINARY};
   argv.insert(argv.end(), c.args.begin(), c.args.end());
   const RunResult r = RunProgram(argv, env);
   EXPECT_EQ(r.out, kBanner + c.out);
-  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.err, c.err == kNoPortError
+                       ? "Cannot open " + no_port + ": No such file or directory.\n"
+                       : c.err);
   EXPECT_EQ(r.status, c.status);
 }
 

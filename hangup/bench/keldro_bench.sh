@@ -5,7 +5,8 @@
 # Prints: the length of Pause 20 and Pause 3; the silent modem's reply
 # waits, from time-stamped output lines; CPU time over a 13-second run on a
 # flooding and on a silent modem; the vanished-device run; the transcripts
-# of a disconnect at once and of a modem in data mode.
+# of a disconnect at once, of a modem in data mode and of one that takes only
+# the guard-time escape.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
@@ -19,9 +20,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts the simulator in mode $1; sets sim_pid and pty.
+# Starts the simulator in mode $1 (further options follow); sets sim_pid
+# and pty.
 start_sim() {
-  "$sim" --mode "$1" >"$work/sim.out" &
+  local mode=$1
+  shift
+  "$sim" --mode "$mode" "$@" >"$work/sim.out" &
   sim_pid=$!
   pty=
   while [ -z "$pty" ]; do sleep 0.05; pty=$(head -n 1 "$work/sim.out"); done
@@ -75,10 +79,12 @@ awk -v s="$start" -v e="$end" -v st="$status" -v lines="$(wc -l <"$work/vanish.t
   'BEGIN { printf "lines printed %d, duration %.1f ms, exit status %d\n", lines, (e - s) * 1000, st }'
 sed 's/^/  | /' "$work/vanish.txt"
 
-for mode in ok data; do
+# The last takes only the guard-time escape (its guard 1050 ms): the path
+# through "+++" end to end.  The pauses' own lengths are pause_bench's.
+for args in "ok" "data" "data --no-ties --guard 1050"; do
   echo
-  echo "== transcript, modem_sim --mode $mode"
-  start_sim "$mode"
+  echo "== transcript, modem_sim --mode $args"
+  start_sim $args
   set +e
   COMA=$pty "$keldro" 1 </dev/null >"$work/t.txt" 2>&1
   status=$?

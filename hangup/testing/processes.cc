@@ -140,13 +140,30 @@ void Simulator::Stop() {
   pid_ = -1;
 }
 
+namespace {
+
+// Removes the directories TempDir made when the test process ends.
+struct TempDirs {
+  ~TempDirs() {
+    for (const auto& dir : dirs) {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    }
+  }
+  std::vector<std::filesystem::path> dirs;
+};
+
+}  // namespace
+
 std::string TempDir(const std::string& name) {
+  static TempDirs made;
   const char* base = getenv("TMPDIR");
   const std::filesystem::path dir =
       std::filesystem::path(base ? base : "/tmp") /
       ("keldro_test_" + std::to_string(getpid()) + "_" + name);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  made.dirs.push_back(dir);
   return dir.string();
 }
 

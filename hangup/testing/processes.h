@@ -50,7 +50,8 @@ class Simulator {
   std::string path_;
 };
 
-// A fresh empty directory under the test's temporary directory.
+// A fresh empty directory under the test's temporary directory, removed
+// when the test process ends.
 std::string TempDir(const std::string& name);
 
 }  // namespace keldro::testing
