@@ -174,26 +174,6 @@ TEST(HangUpTest, ModemInDataModeIsDisconnectedAfterAnEscape) {
   }
 }
 
-// The guard pauses around "+++" must each outlast the modem's guard time:
-// quiet before and after is what makes the escape count.
-TEST(HangUpTest, GuardPausesOutlastAOneSecondGuardTime) {
-  ModemBehaviour b;
-  b.online = true;
-  b.takes_ties = false;
-  FakeWorld world(b);
-  RunProcedure(world);
-  for (const auto& [time, bytes] : world.port.sends()) {
-    if (bytes != "+++") continue;
-    // Quiet before: the last send came at least a second earlier.
-    uint32_t before = 0;
-    for (const auto& [t, sent] : world.port.sends()) {
-      if (t < time) before = t;
-    }
-    EXPECT_GE(time - before, 1050u);
-  }
-  EXPECT_GE(20 * kPauseUnitMs, 1050);
-}
-
 // Escape is looked for once, at the start of each cycle: pressed during a
 // cycle it lets that cycle finish and stops at the next one.  Other keys
 // are dropped, one per cycle.

@@ -222,7 +222,7 @@ TEST(SimulatorRunTest, SignalRestoresThePortAndRemovesTheLock) {
     EXPECT_FALSE(std::filesystem::exists(LockPath(sim.path())));
     // The simulator left the line at 2400; KELDRO ran it at 57600.
     const int tty = open(sim.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(tty, 0) << "exclusive mark released";
+    ASSERT_GE(tty, 0);
     termios t;
     ASSERT_EQ(tcgetattr(tty, &t), 0);
     EXPECT_EQ(cfgetospeed(&t), B2400);

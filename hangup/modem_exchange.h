@@ -39,9 +39,6 @@ class ModemExchange {
   // device went away (the one message about it has then been shown).
   Reply ReplyWait();
 
-  // The last line read, as received.
-  std::string_view last_reply() const { return reply_; }
-
  private:
   Services s_;
   char reply_[kReplyBufferSize] = {};

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +154,42 @@ TEST(PtyPortCloseTest, RestoresTheOriginalSettings) {
   EXPECT_EQ(after.c_cflag, before.c_cflag);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+}
+
+// errno of opening `path` as another, unprivileged user (0: it opened).
+// Root is not held off by TIOCEXCL, so a root test opens as nobody.
+int OpenErrorForOthers(const std::string& path) {
+  if (getuid() != 0) {
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return errno;
+    close(fd);
+    return 0;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(250);
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    _exit(fd < 0 ? errno : 0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// While KELDRO has the port nobody else opens it; after Close anyone may,
+// even while a third party (here: our own descriptor) keeps it open.
+TEST(PtyPortCloseTest, ExclusiveWhileOpenOnly) {
+  Pty pty;
+  ASSERT_EQ(chmod(pty.slave_path.c_str(), 0666), 0);
+  const int keeper = open(pty.slave_path.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(keeper, 0);
+  OpenedPort opened =
+      OpenSerialDevice(pty.slave_path, 2400, testing::TempDir("exclusive"));
+  ASSERT_TRUE(opened.port) << opened.error;
+  EXPECT_EQ(OpenErrorForOthers(pty.slave_path), EBUSY);
+  opened.port->Close();
+  EXPECT_EQ(OpenErrorForOthers(pty.slave_path), 0);
+  close(keeper);
 }
 
 pid_t DeadPid() {
