@@ -167,7 +167,7 @@ class PosixSerialPort : public SerialPort {
   // Records a failure: a device that has gone is marked so that nothing
   // more is tried on it.
   void Fail(int error, int16_t code) {
-    if (DeviceGone(error)) {
+    if (code == kPortGone || DeviceGone(error)) {
       gone_ = true;
       set_status(kPortGone);
     } else {
