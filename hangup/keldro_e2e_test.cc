@@ -162,6 +162,42 @@ TEST_P(SimulatorTest, TranscriptAndExitStatus) {
 INSTANTIATE_TEST_SUITE_P(Modes, SimulatorTest, ::testing::ValuesIn(kSimCases),
                          [](const auto& info) { return info.param.mode; });
 
+// A device that goes away in the middle of a reply wait: one message, and
+// the run ends then, not at the wait's deadline.
+TEST(SimulatorRunTest, DeviceGoneMidWaitIsReportedOnce) {
+  Simulator sim("vanish", "", {"--after", "1000"});
+  const RunResult r = RunAgainst(sim);
+  EXPECT_EQ(r.out, kBanner +
+                       "Setting Q0V1\n"
+                       "Error reading from mdem:the device has gone away.\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(LockPath(sim.path())));
+}
+
+// Escape typed on the terminal before the cycles: the first cycle stops the
+// run; the terminal's settings are back afterwards.
+TEST(SimulatorRunTest, EscapeOnTheTerminalStopsAtTheFirstCycle) {
+  Simulator sim("silent");
+  testing::Pty keyboard;
+  const int tty = open(keyboard.slave_path.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(tty, 0);
+  termios before;
+  ASSERT_EQ(tcgetattr(tty, &before), 0);
+  ASSERT_EQ(write(keyboard.master, "\x1b", 1), 1);
+  testing::ReadFor(keyboard.master, 50);  // the terminal's own echo, before KELDRO
+  const RunResult r = RunProgram({KELDRO_BINARY, "1"}, {{"COMA", sim.path()}},
+                                 keyboard.slave_path);
+  EXPECT_EQ(r.out, kBanner + "Setting Q0V1\nTimeout.\nfailed\n" + kTry +
+                       "Timeout.\ndropping DTR\nDTR Drop failed.\n\n" + kTry +
+                       "User requests stop.\n");
+  EXPECT_EQ(r.status, 1);
+  termios after;
+  ASSERT_EQ(tcgetattr(tty, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  close(tty);
+}
+
 // The port can be used again right after a run: settings, lock and the
 // exclusive mark are all released.
 TEST(SimulatorRunTest, SecondRunOnTheSameLineWorks) {

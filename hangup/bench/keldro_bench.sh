@@ -64,20 +64,21 @@ echo "== CPU time over 13 s of reply waits"
 cpu_run flood 2400
 cpu_run flood 115200
 cpu_run silent 2400
-
-echo
-echo "== vanished device"
-start_sim vanish
-start=$EPOCHREALTIME
-set +e
-COMA=$pty "$keldro" 1 </dev/null >"$work/vanish.txt" 2>&1
-status=$?
-set -e
-end=$EPOCHREALTIME
-wait "$sim_pid" || true; sim_pid=
-awk -v s="$start" -v e="$end" -v st="$status" -v lines="$(wc -l <"$work/vanish.txt")" \
-  'BEGIN { printf "lines printed %d, duration %.1f ms, exit status %d\n", lines, (e - s) * 1000, st }'
-sed 's/^/  | /' "$work/vanish.txt"
+for after in 0 1500; do
+  echo
+  echo "== vanished device (modem_sim --mode vanish --after $after: gone $after ms after the first byte)"
+  start_sim vanish --after "$after"
+  start=$EPOCHREALTIME
+  set +e
+  COMA=$pty "$keldro" 1 </dev/null >"$work/vanish.txt" 2>&1
+  status=$?
+  set -e
+  end=$EPOCHREALTIME
+  wait "$sim_pid" || true; sim_pid=
+  awk -v s="$start" -v e="$end" -v st="$status" -v lines="$(wc -l <"$work/vanish.txt")" \
+    'BEGIN { printf "lines printed %d, duration %.1f ms, exit status %d\n", lines, (e - s) * 1000, st }'
+  sed 's/^/  | /' "$work/vanish.txt"
+done
 
 # The last takes only the guard-time escape (its guard 1050 ms): the path
 # through "+++" end to end.  The pauses' own lengths are pause_bench's.

@@ -69,7 +69,8 @@ std::string ReadFor(int fd, int ms) {
 }
 
 RunResult RunProgram(const std::vector<std::string>& argv,
-              const std::map<std::string, std::optional<std::string>>& env) {
+                     const std::map<std::string, std::optional<std::string>>& env,
+                     const std::string& stdin_path) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
   const pid_t pid = fork();
@@ -81,8 +82,8 @@ RunResult RunProgram(const std::vector<std::string>& argv,
         unsetenv(name.c_str());
       }
     }
-    const int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
+    const int in = open(stdin_path.c_str(), O_RDWR | O_NOCTTY);
+    dup2(in, 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
     close(out[0]);
@@ -107,7 +108,8 @@ RunResult RunProgram(const std::vector<std::string>& argv,
   return result;
 }
 
-Simulator::Simulator(const std::string& mode, const std::string& log) {
+Simulator::Simulator(const std::string& mode, const std::string& log,
+                     const std::vector<std::string>& options) {
   int out[2];
   if (pipe(out) != 0) throw std::runtime_error("pipe");
   pid_ = fork();
@@ -115,6 +117,7 @@ Simulator::Simulator(const std::string& mode, const std::string& log) {
     dup2(out[1], 1);
     close(out[0]);
     std::vector<std::string> argv = {MODEM_SIM_BINARY, "--mode", mode};
+    argv.insert(argv.end(), options.begin(), options.end());
     if (!log.empty()) {
       argv.push_back("--log");
       argv.push_back(log);

@@ -31,14 +31,18 @@ struct RunResult {
 };
 
 // Runs `argv` with `env` added to (or, with no value, removed from) the
-// test's environment and standard input from /dev/null; waits for it.
+// test's environment and standard input from `stdin_path` (default
+// /dev/null); waits for it.
 RunResult RunProgram(const std::vector<std::string>& argv,
-              const std::map<std::string, std::optional<std::string>>& env);
+                     const std::map<std::string, std::optional<std::string>>& env,
+                     const std::string& stdin_path = "/dev/null");
 
 // The modem simulator, running in `mode` until Stop or destruction.
 class Simulator {
  public:
-  explicit Simulator(const std::string& mode, const std::string& log = "");
+  // `options` go to modem_sim after the mode.
+  explicit Simulator(const std::string& mode, const std::string& log = "",
+                     const std::vector<std::string>& options = {});
   ~Simulator() { Stop(); }
   Simulator(const Simulator&) = delete;
   Simulator& operator=(const Simulator&) = delete;

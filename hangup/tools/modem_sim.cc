@@ -15,6 +15,7 @@
 //   ignore-hangup  command mode, takes the escapes but ignores "ATH0"
 //   flood          sends text without "OK" at the line speed, ignores input
 //   vanish         goes away (closes the pseudo-terminal) at the first byte
+//                  it hears, or --after MS later (silent meanwhile)
 // --guard MS sets the escape guard time (register S12), default 1000.
 // --no-ties: "+++AT<CR>" is no escape; only the guard-time "+++" is.
 // --log FILE appends every byte the modem hears to FILE.
@@ -170,12 +171,15 @@ int main(int argc, char** argv) {
   int guard_ms = 1000;
   const char* log_path = nullptr;
   bool takes_ties = true;
+  int vanish_after_ms = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--mode" && i + 1 < argc && ParseMode(argv[i + 1], &mode)) {
       ++i;
     } else if (arg == "--guard" && i + 1 < argc) {
       guard_ms = atoi(argv[++i]);
+    } else if (arg == "--after" && i + 1 < argc) {
+      vanish_after_ms = atoi(argv[++i]);
     } else if (arg == "--no-ties") {
       takes_ties = false;
     } else if (arg == "--log" && i + 1 < argc) {
@@ -183,7 +187,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: modem_sim [--mode ok|echo|silent|data|ignore-hangup|"
-                   "flood|vanish] [--guard MS] [--no-ties] [--log FILE]\n");
+                   "flood|vanish] [--guard MS] [--no-ties] [--after MS] [--log FILE]\n");
       return 2;
     }
   }
@@ -225,9 +229,15 @@ int main(int argc, char** argv) {
   Modem modem(master, mode, guard_ms, takes_ties);
   const std::string flood_line = "CONNECT 2400 ~~~~ noise on a data line ~\r\n";
   int64_t next_flood = NowMs();
+  int64_t vanish_at = -1;  // set at the first byte heard
   while (!g_stop) {
     const int64_t now = NowMs();
+    if (vanish_at >= 0 && now >= vanish_at) break;
     int wait = modem.DueIn(now);
+    if (vanish_at >= 0) {
+      const int vanish_wait = static_cast<int>(vanish_at - now);
+      wait = wait < 0 ? vanish_wait : std::min(wait, vanish_wait);
+    }
     if (mode == Mode::kFlood) {
       const int flood_wait = static_cast<int>(std::max<int64_t>(0, next_flood - now));
       wait = wait < 0 ? flood_wait : std::min(wait, flood_wait);
@@ -242,7 +252,8 @@ int main(int argc, char** argv) {
         if (log_fd >= 0 && write(log_fd, bytes, static_cast<size_t>(n)) < 0) {
           // The log is a convenience; the modem goes on.
         }
-        if (mode == Mode::kVanish) break;
+        if (mode == Mode::kVanish && vanish_at < 0) vanish_at = at + vanish_after_ms;
+        if (mode == Mode::kVanish) continue;
         if (mode != Mode::kSilent && mode != Mode::kFlood) {
           modem.Hear(bytes, static_cast<size_t>(n), at);
         }
