@@ -10,6 +10,7 @@ PACKAGES="
   console-data vgabios
   libsdl2-dev libchafa-dev libglib2.0-dev
   xvfb xdotool tmux imagemagick libsixel-bin libx11-dev
+  hyperfine gnuplot-nox
 "
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi

@@ -219,14 +219,15 @@ ChartLayout LayoutColumnChart(const ChartSettings& s, const ScreenMode& mode,
     bottom -= ch;
   }
   const bool cat_labelled = s.category_axis.labelled;
+  // The lowest tick label reaches half a row below the axis; category
+  // labels start below it and below the tick marks.
   int label_y = 0;
   if (cat_labelled) {
     label_y = bottom - ch + 1;
-    bottom -= ch + 1;
+    bottom = label_y - std::max(kTick + 2, ch / 2 + 1);
   } else {
-    bottom -= ch / 2;
+    bottom -= std::max(kTick, ch / 2);
   }
-  bottom -= kTick;
   const int axis_y = bottom;  // the category axis line
   PixelRect data;
   data.y1 = top;
@@ -275,8 +276,8 @@ ChartLayout LayoutColumnChart(const ChartSettings& s, const ScreenMode& mode,
   const int title_room = std::max(0, (inner.y2 - titles_bottom + 1) / kGlyphWidth);
   const std::vector<std::string> value_title_lines =
       value_title.empty() ? std::vector<std::string>() : WrapWords(value_title, title_room, 3);
-  left += static_cast<int>(value_title_lines.size()) * ch;
-  if (!value_title_lines.empty()) left += 2;
+  const int title_pitch = ch + 2;  // a little space between the columns
+  left += static_cast<int>(value_title_lines.size()) * title_pitch;
   const int tick_label_right = left + static_cast<int>(tick_chars) * kGlyphWidth - 1;
   left = tick_label_right + 2 + kTick;
   const int axis_x = left;  // the value axis line
@@ -294,7 +295,7 @@ ChartLayout LayoutColumnChart(const ChartSettings& s, const ScreenMode& mode,
     const std::string& t = value_title_lines[i];
     const int y = std::clamp(data.y1 + (data_height - TextWidth(t)) / 2, titles_bottom,
                              std::max(titles_bottom, inner.y2 - TextWidth(t) + 1));
-    L.texts.push_back({value_title_x + static_cast<int>(i) * ch, y, t, colour(vaxis.axis_title.colour), true});
+    L.texts.push_back({value_title_x + static_cast<int>(i) * title_pitch, y, t, colour(vaxis.axis_title.colour), true});
   }
 
   // Grid lines, then ticks with their labels.

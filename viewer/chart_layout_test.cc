@@ -197,6 +197,48 @@ TEST(ChartLayoutTest, CategoryLabelsAreThinnedNeverOverlapAndMissingOnesAreEmpty
   }
 }
 
+TEST(ChartLayoutTest, NoTextOverlapsAnotherInAnyMode) {
+  struct Case {
+    int16_t mode;
+    int count;
+    bool labelled;
+  };
+  const Case cases[] = {{12, 6, true}, {12, 21, true}, {9, 21, true},  {2, 21, true},
+                        {1, 6, true},  {1, 21, true},  {3, 60, true},  {12, 60, false},
+                        {1, 60, false}, {13, 16383, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.count << " columns");
+    const ScreenMode& m = Mode(c.mode);
+    const int16_t w = static_cast<int16_t>(m.width), h = static_cast<int16_t>(m.height);
+    ChartSettings s = HistogramSettings(0, static_cast<int16_t>(h / 5), static_cast<int16_t>(w / 2 - 1),
+                                        static_cast<int16_t>(h - 30));
+    s.category_axis.labelled = c.labelled;
+    std::vector<float> counts(c.count + 1);
+    for (int i = 1; i <= c.count; ++i) counts[i] = static_cast<float>(1 + (i * 7) % 40);
+    std::vector<std::string> labels(c.count + 1);
+    for (int i = 1; i <= c.count; ++i) labels[i] = " " + std::to_string(54 * (i + 5));
+    const ChartLayout L = Layout(s, labels, counts, c.count, c.mode);
+    ASSERT_EQ(L.outcome, kChartOk);
+    std::vector<PixelRect> boxes;
+    for (const TextItem& t : L.texts) {
+      const int len = static_cast<int>(t.text.size()) * 8;
+      boxes.push_back(t.upwards ? PixelRect{t.x, t.y, t.x + m.cell_height - 1, t.y + len - 1}
+                                : PixelRect{t.x, t.y, t.x + len - 1, t.y + m.cell_height - 1});
+      const PixelRect& b = boxes.back();
+      EXPECT_GE(b.x1, s.chart_window.x1) << t.text;
+      EXPECT_LE(b.x2, s.chart_window.x2) << t.text;
+      EXPECT_GE(b.y1, s.chart_window.y1) << t.text;
+      EXPECT_LE(b.y2, s.chart_window.y2) << t.text;
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        const PixelRect &a = boxes[i], &b = boxes[j];
+        const bool apart = a.x2 < b.x1 || b.x2 < a.x1 || a.y2 < b.y1 || b.y2 < a.y1;
+        EXPECT_TRUE(apart) << L.texts[i].text << " / " << L.texts[j].text;
+      }
+  }
+}
+
 TEST(ChartLayoutTest, OutcomesUnderTheirConditions) {
   struct Case {
     const char* what;

@@ -1,16 +1,27 @@
 #include "chart_service.h"
 
+#include <new>
+
 #include "chart_draw.h"
 
 namespace tabview {
+namespace {
+
+// The number of the failure "out of memory", added to kChartUnexpected.
+constexpr int16_t kOutOfMemory = 7;
+
+}  // namespace
 
 int16_t ChartService::OpenChartScreen(int16_t mode) {
   chart_error_ = kChartOk;
   const ScreenMode* m = FindScreenMode(mode);
   if (m == nullptr || !display_.Offers(mode)) return chart_error_ = kChartBadScreenMode;
-  screen_ = std::make_unique<Screen>(*m);
+  try {
+    screen_ = std::make_unique<Screen>(*m);
+  } catch (const std::bad_alloc&) {
+    return chart_error_ = kChartUnexpected + kOutOfMemory;
+  }
   palette_ = DefaultChartPalette(m->colours - 1);
-  custom_palette_ = false;
   return chart_error_;
 }
 
@@ -48,7 +59,6 @@ int16_t ChartService::SetPaletteDef(std::span<const uint8_t> palette) {
   if (palette.size() != palette_.size()) return chart_error_ = kChartBadPalette;
   if (!screen_) return chart_error_ = kChartPaletteNotReady;
   std::copy(palette.begin(), palette.end(), palette_.begin());
-  custom_palette_ = true;
   return chart_error_;
 }
 

@@ -23,8 +23,9 @@ class ChartService {
   explicit ChartService(const Display& display) : display_(display) {}
 
   // A new, empty screen in graphics mode `mode`.  kChartBadScreenMode when
-  // the mode is no graphics mode or the display does not offer it; the
-  // screen opened before, if any, then stays.
+  // the mode is no graphics mode or the display does not offer it,
+  // kChartUnexpected + 7 when there is no memory for the screen; the screen
+  // opened before, if any, then stays.
   int16_t OpenChartScreen(int16_t mode);
 
   // Width and height of the open screen in pixels (0 when none is open).
@@ -61,7 +62,6 @@ class ChartService {
   const Display& display_;
   std::unique_ptr<Screen> screen_;
   int16_t chart_error_ = 0;
-  bool custom_palette_ = false;
   std::array<uint8_t, 16> palette_{};
 };
 

@@ -40,6 +40,7 @@ struct ChartTitle {
   std::string text = std::string(kTitleLength, ' ');  // blank-padded
   int16_t colour = 1;   // chart palette entry
   int16_t justify = kJustifyCentre;
+  int16_t font = 1;     // 1 = the PC font of the screen mode, the only one
 };
 
 // Sets `title`'s text, blank-padded or cut to kTitleLength characters.

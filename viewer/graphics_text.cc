@@ -8,8 +8,19 @@ namespace tabview {
 void DrawGlyph(Framebuffer& fb, const PcFont& font, int x, int y, uint8_t ch,
                uint8_t colour, int background) {
   const int cell_w = fb.mode().cell_width > 8 ? fb.mode().cell_width : 8;
+  const bool inside = x >= 0 && y >= 0 && x + cell_w <= fb.width() && y + font.height <= fb.height();
   for (int r = 0; r < font.height; ++r) {
     const uint8_t bits = font.Row(ch, r);
+    if (inside) {  // straight into the row
+      uint8_t* row = fb.pixels().data() + static_cast<size_t>(y + r) * fb.width() + x;
+      for (int c = 0; c < cell_w; ++c) {
+        if (c < 8 && (bits & (0x80 >> c)))
+          row[c] = colour;
+        else if (background >= 0)
+          row[c] = static_cast<uint8_t>(background);
+      }
+      continue;
+    }
     for (int c = 0; c < cell_w; ++c) {
       const bool on = c < 8 && (bits & (0x80 >> c));
       if (on)

@@ -1,6 +1,9 @@
 #include "histogram.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "number_template.h"
@@ -13,12 +16,27 @@ struct Row {
   float count;
 };
 
-// Rows in order of first occurrence, searched one by one, as long as there
-// are few distinct values (the usual case: times on the 54 ms grid).
+// Rows in order of first occurrence, as long as there are few distinct
+// values (the usual case: times on the 54 ms grid).  A small table keyed by
+// the sample's bits remembers the row of recent values; a miss searches the
+// rows one by one, so a clash in it costs time, never a wrong count.
 // Returns false, leaving `rows` partly filled, when more than `limit`
 // distinct values turn up.
 bool CountBySearch(const std::vector<float>& samples, size_t limit, std::vector<Row>* rows) {
+  struct Recent {
+    uint32_t bits = 0;
+    uint32_t row = 0;  // row + 1; 0 = empty
+  };
+  std::array<Recent, 256> recent{};
   for (float x : samples) {
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    Recent& memo = recent[(bits * 2654435761u) >> 24];
+    if (memo.row != 0 && memo.bits == bits) {
+      Row& r = (*rows)[memo.row - 1];
+      r.count = r.count + 1.0f;
+      continue;
+    }
     auto it = std::find_if(rows->begin(), rows->end(), [x](const Row& r) { return r.value == x; });
     if (it != rows->end()) {
       it->count = it->count + 1.0f;
@@ -26,7 +44,9 @@ bool CountBySearch(const std::vector<float>& samples, size_t limit, std::vector<
       return false;
     } else {
       rows->push_back({x, 1.0f});
+      it = rows->end() - 1;
     }
+    memo = {bits, static_cast<uint32_t>(it - rows->begin()) + 1};
   }
   return true;
 }

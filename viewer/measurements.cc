@@ -65,10 +65,7 @@ class Loader {
   }
 
   bool Begin(int64_t index, const TimeRecord& r, Series s) {
-    if (m_.series_capacity == 0)
-      return Fault(index, r, std::string("the ") + SeriesName(s) +
-                                 " series has no room for any sample "
-                                 "(the table has fewer than 2 records)");
+    if (m_.series_capacity == 0) return NoRoom(index, r, s);
     previous_stamp_ = r.stamp;
     Count(s) = 0;
     Times(s)[1] = 0.0f;
@@ -77,12 +74,7 @@ class Loader {
 
   bool Complete(int64_t index, const TimeRecord& r, Series s) {
     int16_t& count = Count(s);
-    if (count >= m_.series_capacity)
-      return Fault(index, r,
-                   std::string("sample ") + std::to_string(count + 1) +
-                       " exceeds the capacity of the " + SeriesName(s) +
-                       " series (" + std::to_string(m_.series_capacity) +
-                       ", half the record count)");
+    if (count >= m_.series_capacity) return Full(index, r, s);
     ++count;
     const int64_t difference =
         static_cast<int64_t>(r.stamp) - static_cast<int64_t>(previous_stamp_);
@@ -92,12 +84,25 @@ class Loader {
     return true;
   }
 
-  void ReportUnknown(const TimeRecord& r) {
+  [[gnu::noinline]] void ReportUnknown(const TimeRecord& r) {
     reports_.WriteLine("Unknown vantor.tab item:");
     const std::array<TemplateValue, 2> values = {
         TemplateValue(static_cast<double>(r.stamp) / 1000.0),
         TemplateValue(std::string(r.item.data(), r.item.size()))};
     PrintThroughTemplate(reports_, "#####.##  \\ \\", values, true);
+  }
+
+  // The faults, kept out of the way of the loop over the records.
+  [[gnu::cold, gnu::noinline]] bool NoRoom(int64_t index, const TimeRecord& r, Series s) {
+    return Fault(index, r, std::string("the ") + SeriesName(s) +
+                               " series has no room for any sample "
+                               "(the table has fewer than 2 records)");
+  }
+  [[gnu::cold, gnu::noinline]] bool Full(int64_t index, const TimeRecord& r, Series s) {
+    return Fault(index, r,
+                 "sample " + std::to_string(Count(s) + 1) + " exceeds the capacity of the " +
+                     SeriesName(s) + " series (" + std::to_string(m_.series_capacity) +
+                     ", half the record count)");
   }
 
   bool Fault(int64_t index, const TimeRecord& r, const std::string& what) {

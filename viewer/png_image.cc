@@ -1,6 +1,7 @@
 #include "png_image.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -46,6 +47,7 @@ Status EncodePng(const Framebuffer& fb, std::string* png_out) {
     palette[i] = {fb.palette()[i].r, fb.palette()[i].g, fb.palette()[i].b};
 
   std::string bytes;
+  bytes.reserve(64 * 1024);
   PngSink sink{&bytes};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (png == nullptr) return Status(StatusCode::kInternal, "cannot start a PNG picture");
@@ -66,7 +68,10 @@ Status EncodePng(const Framebuffer& fb, std::string* png_out) {
   text.key = const_cast<png_charp>("Screen mode");
   text.text = mode_text;
   png_set_text(png, info, &text, 1);
+  // Screens are mostly long runs of one colour: run-length matches are as
+  // small as the default search and faster.
   png_set_compression_level(png, 3);
+  png_set_compression_strategy(png, Z_RLE);
   png_set_filter(png, 0, PNG_FILTER_NONE);
   png_set_rows(png, info, rows.data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);

@@ -62,7 +62,7 @@ int RunViewer(const std::string& tail, ViewerEnvironment& env) {
   if (end == ChartPhaseEnd::kEndProgram || !line.table_name.empty()) return kExitOk;
 
   // Only the default table is offered for saving.
-  s = env.save_dialogue();
+  s = env.save_dialogue(*path);
   if (!s.ok()) return Fail(env, s);
   return kExitOk;
 }
@@ -70,7 +70,7 @@ int RunViewer(const std::string& tail, ViewerEnvironment& env) {
 int ViewerMain(int argc, char** argv) {
   TerminalTextOut out(stdout);
   ViewerEnvironment env{PosixDisk(), out, std::cerr, MakeDisplay,
-                        [&out] { return RunSaveDialogue(out); }};
+                        [](const std::string& table_path) { return RunSaveDialogue(table_path); }};
   const int status = RunViewer(JoinArguments(argc, argv), env);
   if (!out.Finish()) {
     std::cerr << "tabview: cannot write to standard output\n";

@@ -19,7 +19,8 @@ struct ViewerEnvironment {
   TextOut& out;            // the text screen (standard output)
   std::ostream& errors;    // standard error: one line per failure
   DisplayFactory display;  // made only when charts are wanted
-  std::function<Status()> save_dialogue;  // runs only for the default table
+  // Runs only for the default table; gets the path of the table loaded.
+  std::function<Status(const std::string& table_path)> save_dialogue;
 };
 
 // Runs tabview on a command tail; returns the exit status.  A failure is

@@ -43,6 +43,7 @@ struct Viewer {
   std::set<int16_t> graphics;  // modes the display offers
   int displays_made = 0;
   int dialogues = 0;
+  std::string dialogue_table;  // the path the dialogue was given
 
   int operator()(const std::string& tail) {
     ViewerEnvironment env{disk, out, errors,
@@ -51,8 +52,9 @@ struct Viewer {
                             *d = std::make_unique<OffersDisplay>(graphics);
                             return Status::Ok();
                           },
-                          [this] {
+                          [this](const std::string& table_path) {
                             ++dialogues;
+                            dialogue_table = table_path;
                             return Status::Ok();
                           }};
     return RunViewer(tail, env);
@@ -75,8 +77,9 @@ TEST(ViewerFlowTest, PhasesByCommandLine) {
       {"run1", "run1.tab", {}, "Graphics screenmode required to display charts.\n", 1, 0},
       // a display with graphics: the charts, then the save dialogue for the
       // default table only
-      {"", "vantor.tab", {13}, "", 1, 1},
-      {"run1", "RUN1.tab", {13}, "", 1, 0},
+      {"", "vantor.tab", {12, 13}, "", 1, 1},
+      {"", "VANTOR.TAB", {12, 13}, "", 1, 1},  // the table as it was found
+      {"run1", "RUN1.tab", {12, 13}, "", 1, 0},
       {"vantor", "vantor.tab", {1}, "", 1, 0},
   };
   for (const auto& c : cases) {
@@ -88,6 +91,9 @@ TEST(ViewerFlowTest, PhasesByCommandLine) {
     EXPECT_EQ(run.errors.str(), "");
     EXPECT_EQ(run.displays_made, c.displays) << c.tail;
     EXPECT_EQ(run.dialogues, c.dialogues) << c.tail;
+    if (c.dialogues > 0) {
+      EXPECT_EQ(run.dialogue_table, c.file) << c.tail;
+    }
   }
 }
 

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
   std::vector<tabview::TableEntry> records;
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // CRLF lists
     if (line.empty() || line[0] == '#') continue;
     bool header = false;
     for (int h = 0; h < 3; ++h) {

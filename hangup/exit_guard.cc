@@ -1,0 +1,66 @@
+#include "exit_guard.h"
+
+#include <limits.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+
+namespace keldro {
+namespace {
+
+volatile sig_atomic_t g_port_fd = -1;
+termios g_port_original;
+volatile sig_atomic_t g_lock_set = 0;
+char g_lock_path[PATH_MAX];
+volatile sig_atomic_t g_terminal_fd = -1;
+termios g_terminal_original;
+
+void RestoreAndDie(int sig) {
+  if (g_port_fd >= 0) {
+    tcsetattr(g_port_fd, TCSANOW, &g_port_original);
+    ioctl(g_port_fd, TIOCNXCL);
+    close(g_port_fd);
+  }
+  if (g_lock_set) unlink(g_lock_path);
+  if (g_terminal_fd >= 0) {
+    tcsetattr(g_terminal_fd, TCSANOW, &g_terminal_original);
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+}  // namespace
+
+void InstallExitGuard() {
+  struct sigaction action {};
+  action.sa_handler = RestoreAndDie;
+  sigemptyset(&action.sa_mask);
+  // SIGPIPE too: output into a pipe whose reader has gone ends the run.
+  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+  for (int sig : kSignals) sigaddset(&action.sa_mask, sig);
+  for (int sig : kSignals) sigaction(sig, &action, nullptr);
+}
+
+// Records are written before the flag that makes the handler use them.
+void GuardPort(int fd, const termios& original) {
+  g_port_original = original;
+  g_port_fd = fd;
+}
+void UnguardPort() { g_port_fd = -1; }
+
+void GuardLockFile(const char* path) {
+  strncpy(g_lock_path, path, sizeof g_lock_path - 1);
+  g_lock_path[sizeof g_lock_path - 1] = '\0';
+  g_lock_set = 1;
+}
+void UnguardLockFile() { g_lock_set = 0; }
+
+void GuardTerminal(int fd, const termios& original) {
+  g_terminal_original = original;
+  g_terminal_fd = fd;
+}
+void UnguardTerminal() { g_terminal_fd = -1; }
+
+}  // namespace keldro

@@ -1,0 +1,64 @@
+#include "keldro_app.h"
+
+#include "exit_status.h"
+#include "hangup_procedure.h"
+#include "leading_integer.h"
+
+namespace keldro {
+namespace {
+
+constexpr int32_t kSpeeds[] = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
+
+}  // namespace
+
+StartupChoice ReadStartup(const std::vector<std::string>& args,
+                          const std::optional<std::string>& dte) {
+  StartupChoice choice;
+  if (args.empty()) return choice;
+  const int64_t number = LeadingInteger(args[0]);
+  if (number < 1 || number > 8) return choice;
+  choice.port_number = static_cast<int16_t>(number - 1);
+
+  // The whole value is compared, so that 2400 + 65536 (or + 2^32) is no
+  // 2400 in disguise.
+  const int64_t speed = dte ? LeadingInteger(*dte) : kDefaultSpeed;
+  choice.kind = StartupChoice::kBadSpeed;
+  for (int32_t allowed : kSpeeds) {
+    if (speed == allowed) {
+      choice.kind = StartupChoice::kRun;
+      choice.speed = allowed;
+    }
+  }
+  return choice;
+}
+
+int KeldroMain(const std::vector<std::string>& args,
+               const std::optional<std::string>& dte, PortOpener& opener,
+               Timer& timer, Keyboard& keyboard, Console& console) {
+  console.Line("Keldro version 2.0  Copyright (C) the Keldro authors. "
+               "All rights reserved.");
+  console.Line("");
+  const StartupChoice choice = ReadStartup(args, dte);
+  switch (choice.kind) {
+    case StartupChoice::kUsage:
+      console.Line("KELDRO port_no   as in KELDRO 3");
+      console.Line(
+          "  note: to use a non-standard port set COMA as in SET COMA=3f8,2");
+      return kExitUsage;
+    case StartupChoice::kBadSpeed:
+      console.ErrorLine("Environment DTE Not set correctly.");
+      console.ErrorLine(
+          "Use on of 2400, 4800, 9600, 19200, 38400, 57600, 115200");
+      return kExitUsage;
+    case StartupChoice::kRun:
+      break;
+  }
+  OpenedPort opened = opener.Open(choice.port_number, choice.speed);
+  if (!opened.port) {
+    console.ErrorLine(opened.error);
+    return opened.exit_status;
+  }
+  return HangUp({*opened.port, timer, keyboard, console});
+}
+
+}  // namespace keldro

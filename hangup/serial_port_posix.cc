@@ -1,0 +1,254 @@
+#include "serial_port_posix.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "exit_guard.h"
+#include "exit_status.h"
+#include "port_device.h"
+#include "uucp_lock.h"
+
+namespace keldro {
+namespace {
+
+// How long a read lets input gather once some has come.
+constexpr int64_t kGatherMs = 20;
+
+int64_t MonotonicMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
+speed_t SpeedConstant(int32_t speed) {
+  switch (speed) {
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+  }
+  return B0;
+}
+
+// errno values that mean the device itself is gone (USB adapter pulled,
+// pseudo-terminal's other side closed).
+bool DeviceGone(int error) {
+  return error == EIO || error == ENXIO || error == ENODEV || error == EBADF;
+}
+
+class PosixSerialPort : public SerialPort {
+ public:
+  PosixSerialPort(int fd, const termios& original, std::unique_ptr<UucpLock> lock)
+      : fd_(fd), original_(original), lock_(std::move(lock)) {}
+  ~PosixSerialPort() override { Close(); }
+
+  void PurgeInput() override {
+    pending_.clear();
+    if (Usable() && tcflush(fd_, TCIFLUSH) != 0) Fail(errno, kPortPurgeFault);
+  }
+
+  void PurgeOutput() override {
+    if (Usable() && tcflush(fd_, TCOFLUSH) != 0) Fail(errno, kPortPurgeFault);
+  }
+
+  void SendText(std::string_view text) override {
+    if (!Usable()) return;
+    while (!text.empty()) {
+      const ssize_t n = write(fd_, text.data(), text.size());
+      if (n > 0) {
+        text.remove_prefix(static_cast<size_t>(n));
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && errno == EAGAIN) {
+        pollfd p{fd_, POLLOUT, 0};
+        poll(&p, 1, 100);
+      } else {
+        Fail(n < 0 ? errno : EIO, kPortWriteFault);
+        return;
+      }
+    }
+  }
+
+  int ReadLine(char* buffer, int size, int timeout_ms,
+               char terminator) override {
+    buffer[0] = '\0';
+    if (!Usable()) {
+      set_status(kPortGone);
+      return 0;
+    }
+    const int64_t deadline = MonotonicMs() + timeout_ms;
+    int n = 0;
+    for (;;) {
+      // Take what has come, up to the terminator or a full buffer.
+      size_t used = 0;
+      while (used < pending_.size() && n < size - 1) {
+        const char c = pending_[used++];
+        buffer[n++] = c;
+        if (c == terminator) break;
+      }
+      pending_.erase(0, used);
+      buffer[n] = '\0';
+      if (n == size - 1 || (n > 0 && buffer[n - 1] == terminator)) return n;
+
+      const int64_t left = deadline - MonotonicMs();
+      if (left <= 0) return kReadTimedOut;
+      pollfd p{fd_, POLLIN, 0};
+      const int ready = poll(&p, 1, static_cast<int>(left));
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        Fail(errno, kPortReadFault);
+        return n;
+      }
+      if (ready == 0) continue;
+      if ((p.revents & POLLIN) == 0) {  // POLLHUP, POLLERR, POLLNVAL
+        Fail(EIO, kPortGone);
+        return n;
+      }
+      // Let a fast stream gather for a moment, so that a modem pouring out
+      // text costs one wake-up per batch of lines, not one per line.
+      const int64_t still_left = deadline - MonotonicMs();
+      if (still_left > 0) {
+        poll(nullptr, 0, static_cast<int>(std::min<int64_t>(kGatherMs, still_left)));
+      }
+      char chunk[1024];
+      const ssize_t got = read(fd_, chunk, sizeof chunk);
+      if (got > 0) {
+        pending_.append(chunk, static_cast<size_t>(got));
+      } else if (got == 0) {
+        Fail(EIO, kPortGone);  // end of file: the line hung up
+        return n;
+      } else if (errno != EINTR && errno != EAGAIN) {
+        // A tty that fails a read after poll said it was readable is no
+        // longer usable; retrying would only spin.
+        Fail(errno, kPortGone);
+        return n;
+      }
+    }
+  }
+
+  void SetDtr(int state) override {
+    if (!Usable()) {
+      set_status(kPortGone);
+      return;
+    }
+    int bits = TIOCM_DTR;
+    if (ioctl(fd_, state ? TIOCMBIS : TIOCMBIC, &bits) != 0) {
+      Fail(errno, kPortNoDtr);
+    }
+  }
+
+  void Close() override {
+    if (fd_ < 0) return;
+    UnguardPort();
+    tcsetattr(fd_, TCSANOW, &original_);
+    // The exclusive mark outlives our descriptor while others hold the
+    // device open: take it off.
+    ioctl(fd_, TIOCNXCL);
+    close(fd_);
+    fd_ = -1;
+    if (lock_) lock_->Release();
+  }
+
+ private:
+  bool Usable() const { return fd_ >= 0 && !gone_; }
+
+  // Records a failure: a device that has gone is marked so that nothing
+  // more is tried on it.
+  void Fail(int error, int16_t code) {
+    if (code == kPortGone || DeviceGone(error)) {
+      gone_ = true;
+      set_status(kPortGone);
+    } else {
+      set_status(code);
+    }
+  }
+
+  int fd_;
+  termios original_;
+  std::unique_ptr<UucpLock> lock_;
+  std::string pending_;  // received, not yet handed out
+  bool gone_ = false;
+};
+
+OpenedPort Failure(const std::string& device, const std::string& reason) {
+  return {nullptr, "Cannot open " + device + ": " + reason + ".",
+          kExitPortUnavailable};
+}
+
+}  // namespace
+
+OpenedPort OpenSerialDevice(const std::string& device, int32_t speed,
+                            const std::string& lock_dir) {
+  const speed_t speed_constant = SpeedConstant(speed);
+  if (speed_constant == B0) return Failure(device, "unsupported line speed");
+
+  auto lock = std::make_unique<UucpLock>();
+  const std::string lock_error = lock->Acquire(lock_dir, device);
+  if (!lock_error.empty()) return Failure(device, lock_error);
+
+  const int fd =
+      open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Failure(device, strerror(errno));
+  auto why = [](const char* what) { return what + std::string(strerror(errno)); };
+  auto fail = [&](const std::string& reason) {
+    ioctl(fd, TIOCNXCL);
+    close(fd);
+    return Failure(device, reason);
+  };
+  if (!isatty(fd)) return fail("not a serial port");
+  if (ioctl(fd, TIOCEXCL) != 0) return fail(why("cannot take it exclusively: "));
+  termios original;
+  if (tcgetattr(fd, &original) != 0) return fail(why("cannot read its settings: "));
+
+  termios raw = original;
+  cfmakeraw(&raw);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+  raw.c_cflag |= CS8 | CLOCAL | CREAD;
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  cfsetispeed(&raw, speed_constant);
+  cfsetospeed(&raw, speed_constant);
+  GuardPort(fd, original);
+  if (tcsetattr(fd, TCSANOW, &raw) != 0) {
+    UnguardPort();
+    return fail(why("cannot set it to raw 8N1: "));
+  }
+  // From here on reads block in poll, writes block in write.
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const std::string reason = why("cannot make it blocking: ");
+    UnguardPort();
+    tcsetattr(fd, TCSANOW, &original);
+    return fail(reason);
+  }
+  // DTR on.  A device without modem lines (a pseudo-terminal) refuses;
+  // that shows later, when the procedure drops DTR.
+  int bits = TIOCM_DTR;
+  ioctl(fd, TIOCMBIS, &bits);
+  return {std::make_unique<PosixSerialPort>(fd, original, std::move(lock)), "",
+          0};
+}
+
+OpenedPort PosixPortOpener::Open(int16_t port_number, int32_t speed) {
+  const char* coma = getenv("COMA");
+  const DeviceChoice choice =
+      ChooseDevice(port_number,
+                   coma ? std::optional<std::string>(coma) : std::nullopt,
+                   "/sys/class/tty");
+  if (choice.device.empty()) return {nullptr, choice.error, choice.exit_status};
+  return OpenSerialDevice(choice.device, speed, "/var/lock");
+}
+
+}  // namespace keldro

@@ -1,0 +1,260 @@
+#include "serial_port_posix.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "exit_status.h"
+#include "testing/processes.h"
+#include "uucp_lock.h"
+
+namespace keldro {
+namespace {
+
+using testing::Pty;
+using testing::ReadFor;
+
+void MasterWrites(const Pty& pty, const std::string& bytes) {
+  ASSERT_EQ(write(pty.master, bytes.data(), bytes.size()),
+            static_cast<ssize_t>(bytes.size()));
+}
+
+// A port on the slave side of a fresh pseudo-terminal.
+class PtyPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    lock_dir_ = testing::TempDir("locks");
+    opened_ = OpenSerialDevice(pty_.slave_path, 9600, lock_dir_);
+    ASSERT_TRUE(opened_.port) << opened_.error;
+  }
+  std::string LockPath() const {
+    return lock_dir_ + "/" + LockFileName(pty_.slave_path);
+  }
+  SerialPort& port() { return *opened_.port; }
+
+  // ReadLine with an 80-byte buffer: result and what the buffer holds.
+  std::pair<int, std::string> Read(int timeout_ms = 2000) {
+    char buffer[80];
+    std::memset(buffer, '#', sizeof buffer);
+    const int result = port().ReadLine(buffer, sizeof buffer, timeout_ms, '\r');
+    return {result, std::string(buffer)};
+  }
+
+  Pty pty_;
+  std::string lock_dir_;
+  OpenedPort opened_;
+};
+
+TEST_F(PtyPortTest, OpensRaw8N1AtTheSpeedIgnoringModemLines) {
+  termios t;
+  ASSERT_EQ(tcgetattr(pty_.master, &t), 0);  // the slave's settings
+  EXPECT_EQ(cfgetospeed(&t), B9600);
+  EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_FALSE(t.c_cflag & (PARENB | CSTOPB | CRTSCTS));
+  EXPECT_TRUE(t.c_cflag & CLOCAL);
+  EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
+  EXPECT_FALSE(t.c_iflag & (ICRNL | IXON));
+  EXPECT_FALSE(t.c_oflag & OPOST);
+}
+
+TEST_F(PtyPortTest, SendsEveryByteAsItStands) {
+  const std::string big(3000, 'A');
+  port().SendText("ATQ0V1\r");
+  port().SendText("+++");
+  EXPECT_EQ(ReadFor(pty_.master, 200), "ATQ0V1\r+++");
+  port().SendText(big);
+  EXPECT_EQ(ReadFor(pty_.master, 500), big);
+  EXPECT_EQ(port().status(), kPortOk);
+}
+
+TEST_F(PtyPortTest, ReadsLineByLineNeverPastTheBuffer) {
+  MasterWrites(pty_, "\r\nOK\r\n" + std::string(100, 'x') + "\rREST");
+  const std::pair<int, std::string> expected[] = {
+      {1, "\r"},
+      {4, "\nOK\r"},
+      {79, "\n" + std::string(78, 'x')},
+      {23, std::string(22, 'x') + "\r"},
+      {kReadTimedOut, "REST"},  // no terminator came in time
+      {kReadTimedOut, ""},
+  };
+  for (const auto& e : expected) EXPECT_EQ(Read(100), e);
+  EXPECT_EQ(port().status(), kPortOk);
+}
+
+TEST_F(PtyPortTest, PurgeInputDiscardsWhatWasNotYetRead) {
+  // "junk" lands in the port's own buffer, "more" in the kernel's.
+  MasterWrites(pty_, "first\rjunk\r");
+  EXPECT_EQ(Read(), std::make_pair(6, std::string("first\r")));
+  MasterWrites(pty_, "more\r");
+  usleep(100 * 1000);  // let it arrive
+  port().PurgeInput();
+  MasterWrites(pty_, "fresh\r");
+  EXPECT_EQ(Read(), std::make_pair(6, std::string("fresh\r")));
+}
+
+TEST_F(PtyPortTest, DtrDropOnAPseudoTerminalSetsTheStatus) {
+  port().ClearStatus();
+  port().SetDtr(0);
+  EXPECT_EQ(port().status(), kPortNoDtr);
+}
+
+TEST_F(PtyPortTest, LockHeldWhileOpenAndRemovedOnClose) {
+  std::ifstream in(LockPath());
+  long pid = 0;
+  in >> pid;
+  EXPECT_EQ(pid, getpid());
+  port().Close();
+  EXPECT_FALSE(std::filesystem::exists(LockPath()));
+  port().Close();  // twice is harmless
+}
+
+// The other side going away (a USB adapter pulled): reads fail at once and
+// keep failing at once, without waiting out their time-out.
+TEST_F(PtyPortTest, VanishedDeviceFailsReadsAtOnce) {
+  MasterWrites(pty_, "RING\r");
+  EXPECT_EQ(Read().second, "RING\r");
+  close(pty_.master);
+  pty_.master = -1;
+  for (int i = 0; i < 3; ++i) {
+    port().ClearStatus();
+    EXPECT_EQ(Read(60000).first, 0);
+    EXPECT_EQ(port().status(), kPortGone);
+  }
+  port().ClearStatus();
+  port().SendText("ATH0\r");
+  port().SetDtr(0);
+  EXPECT_EQ(port().status(), kPortGone);
+  port().Close();
+  EXPECT_FALSE(std::filesystem::exists(LockPath()));
+}
+
+TEST(PtyPortCloseTest, RestoresTheOriginalSettings) {
+  Pty pty;
+  termios before;
+  ASSERT_EQ(tcgetattr(pty.master, &before), 0);
+  {
+    OpenedPort opened =
+        OpenSerialDevice(pty.slave_path, 115200, testing::TempDir("restore"));
+    ASSERT_TRUE(opened.port) << opened.error;
+    opened.port->Close();
+  }
+  termios after;
+  ASSERT_EQ(tcgetattr(pty.master, &after), 0);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+}
+
+// errno of opening `path` as another, unprivileged user (0: it opened).
+// Root is not held off by TIOCEXCL, so a root test opens as nobody.
+int OpenErrorForOthers(const std::string& path) {
+  if (getuid() != 0) {
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return errno;
+    close(fd);
+    return 0;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(250);
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    _exit(fd < 0 ? errno : 0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// While KELDRO has the port nobody else opens it; after Close anyone may,
+// even while a third party (here: our own descriptor) keeps it open.
+TEST(PtyPortCloseTest, ExclusiveWhileOpenOnly) {
+  Pty pty;
+  ASSERT_EQ(chmod(pty.slave_path.c_str(), 0666), 0);
+  const int keeper = open(pty.slave_path.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(keeper, 0);
+  OpenedPort opened =
+      OpenSerialDevice(pty.slave_path, 2400, testing::TempDir("exclusive"));
+  ASSERT_TRUE(opened.port) << opened.error;
+  EXPECT_EQ(OpenErrorForOthers(pty.slave_path), EBUSY);
+  opened.port->Close();
+  EXPECT_EQ(OpenErrorForOthers(pty.slave_path), 0);
+  close(keeper);
+}
+
+pid_t DeadPid() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+// Open failures: one line naming the device and the reason, nothing sent,
+// no lock left behind.
+TEST(OpenFailureTest, NamesTheDeviceAndTheReason) {
+  Pty pty;
+  const std::string dir = testing::TempDir("fail");
+  const std::string plain_file = dir + "/plain";
+  std::ofstream(plain_file) << "x";
+  const std::string lock = dir + "/" + LockFileName(pty.slave_path);
+  struct Case {
+    std::string device;
+    std::string lock_owner;  // written to the pty's lock file first
+    std::string error;
+  };
+  const Case cases[] = {
+      {dir + "/missing", "",
+       "Cannot open " + dir + "/missing: No such file or directory."},
+      {plain_file, "", "Cannot open " + plain_file + ": not a serial port."},
+      {pty.slave_path, std::to_string(getpid()),
+       "Cannot open " + pty.slave_path + ": in use by process " +
+           std::to_string(getpid()) + " (lock file " + lock + ")."},
+      {pty.slave_path, "garbage",
+       "Cannot open " + pty.slave_path + ": locked by " + lock +
+           " (owner unknown)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    if (!c.lock_owner.empty()) std::ofstream(lock) << c.lock_owner << "\n";
+    const OpenedPort opened = OpenSerialDevice(c.device, 2400, dir);
+    EXPECT_FALSE(opened.port);
+    EXPECT_EQ(opened.error, c.error);
+    EXPECT_EQ(opened.exit_status, kExitPortUnavailable);
+    EXPECT_EQ(std::filesystem::exists(lock), !c.lock_owner.empty())
+        << "a lock that is not ours stays";
+    std::filesystem::remove(lock);
+    EXPECT_EQ(ReadFor(pty.master, 50), "");
+  }
+}
+
+TEST(OpenLockTest, StaleLockIsRemovedAndMissingLockDirectoryTakesNoLock) {
+  Pty pty;
+  const std::string dir = testing::TempDir("stale");
+  const std::string lock = dir + "/" + LockFileName(pty.slave_path);
+  std::ofstream(lock) << "  " << DeadPid() << "\n";
+  {
+    OpenedPort opened = OpenSerialDevice(pty.slave_path, 2400, dir);
+    ASSERT_TRUE(opened.port) << opened.error;
+    std::ifstream in(lock);
+    long pid = 0;
+    in >> pid;
+    EXPECT_EQ(pid, getpid());
+  }
+  EXPECT_FALSE(std::filesystem::exists(lock)) << "released on destruction";
+  OpenedPort opened = OpenSerialDevice(pty.slave_path, 2400, dir + "/none");
+  EXPECT_TRUE(opened.port) << opened.error;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/none"));
+}
+
+}  // namespace
+}  // namespace keldro

@@ -1,0 +1,39 @@
+// The console and the keyboard on a Linux terminal.
+#pragma once
+
+#include <termios.h>
+
+#include "services.h"
+
+namespace keldro {
+
+// Line and formatted output go to standard output, error lines to standard
+// error; every call is flushed, so that a pipe sees each line as it comes.
+class PosixConsole : public Console {
+ public:
+  void Line(std::string_view text) override;
+  void Text(std::string_view text) override;
+  void ErrorLine(std::string_view text) override;
+};
+
+// Keys from `fd` (standard input).  When it is a terminal, it is switched
+// to non-canonical input without echo for the object's lifetime (and put
+// back on SIGINT/SIGTERM/SIGHUP/SIGPIPE too); when it is not, or the
+// program runs in the background, no key is ever waiting.
+class PosixKeyboard : public Keyboard {
+ public:
+  explicit PosixKeyboard(int fd = 0);
+  ~PosixKeyboard() override;
+  PosixKeyboard(const PosixKeyboard&) = delete;
+  PosixKeyboard& operator=(const PosixKeyboard&) = delete;
+
+  bool KeyWaiting() override;
+  int ReadKey() override;
+
+ private:
+  int fd_;
+  bool terminal_ = false;
+  termios original_{};
+};
+
+}  // namespace keldro

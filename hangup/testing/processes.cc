@@ -1,0 +1,173 @@
+#include "testing/processes.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+namespace keldro::testing {
+namespace {
+
+int64_t NowMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
+}
+
+// Everything from `fd` until end of file.
+std::string Drain(int fd) {
+  std::string text;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR)) {
+    if (n > 0) text.append(chunk, static_cast<size_t>(n));
+  }
+  return text;
+}
+
+int DecodeStatus(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace
+
+Pty::Pty() {
+  master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    throw std::runtime_error("no pseudo-terminal");
+  }
+  slave_path = ptsname(master);
+}
+
+Pty::~Pty() {
+  if (master >= 0) close(master);
+}
+
+std::string ReadFor(int fd, int ms) {
+  std::string text;
+  const int64_t end = NowMs() + ms;
+  for (int64_t left; (left = end - NowMs()) > 0;) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    if (!(p.revents & POLLIN)) break;
+    char chunk[512];
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n <= 0) break;
+    text.append(chunk, static_cast<size_t>(n));
+  }
+  return text;
+}
+
+RunResult RunProgram(const std::vector<std::string>& argv,
+                     const std::map<std::string, std::optional<std::string>>& env,
+                     const std::string& stdin_path) {
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    for (const auto& [name, value] : env) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+    const int in = open(stdin_path.c_str(), O_RDWR | O_NOCTTY);
+    dup2(in, 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    close(out[0]);
+    close(err[0]);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  RunResult result;
+  // Standard error is small: read standard output to its end first.
+  result.out = Drain(out[0]);
+  result.err = Drain(err[0]);
+  close(out[0]);
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = DecodeStatus(status);
+  return result;
+}
+
+Simulator::Simulator(const std::string& mode, const std::string& log,
+                     const std::vector<std::string>& options) {
+  int out[2];
+  if (pipe(out) != 0) throw std::runtime_error("pipe");
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    std::vector<std::string> argv = {MODEM_SIM_BINARY, "--mode", mode};
+    argv.insert(argv.end(), options.begin(), options.end());
+    if (!log.empty()) {
+      argv.push_back("--log");
+      argv.push_back(log);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(out[1]);
+  // Its first line is the pseudo-terminal's path.
+  char c;
+  while (read(out[0], &c, 1) == 1 && c != '\n') path_ += c;
+  close(out[0]);
+  if (path_.empty()) throw std::runtime_error("modem_sim did not start");
+}
+
+void Simulator::Stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+namespace {
+
+// Removes the directories TempDir made when the test process ends.
+struct TempDirs {
+  ~TempDirs() {
+    for (const auto& dir : dirs) {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    }
+  }
+  std::vector<std::filesystem::path> dirs;
+};
+
+}  // namespace
+
+std::string TempDir(const std::string& name) {
+  static TempDirs made;
+  const char* base = getenv("TMPDIR");
+  const std::filesystem::path dir =
+      std::filesystem::path(base ? base : "/tmp") /
+      ("keldro_test_" + std::to_string(getpid()) + "_" + name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  made.dirs.push_back(dir);
+  return dir.string();
+}
+
+}  // namespace keldro::testing

@@ -1,0 +1,278 @@
+// modem_sim: a modem on a pseudo-terminal, to try KELDRO without hardware.
+//
+//   modem_sim [--mode MODE] [--guard MS] [--log FILE]
+//
+// Prints the pseudo-terminal's path (e.g. /dev/pts/4) as its first line,
+// then answers whoever opens that path until SIGINT or SIGTERM:
+//   COMA=/dev/pts/4 KELDRO 1
+//
+// Modes:
+//   ok             command mode, answers "OK" to every AT command (default)
+//   echo           the same, and echoes what it hears
+//   silent         never answers
+//   data           in data mode: ignores commands until "+++AT<CR>" or a
+//                  guard-time "+++" brings it to command mode
+//   ignore-hangup  command mode, takes the escapes but ignores "ATH0"
+//   flood          sends text without "OK" at the line speed, ignores input
+//   vanish         goes away (closes the pseudo-terminal) at the first byte
+//                  it hears, or --after MS later (silent meanwhile)
+// --guard MS sets the escape guard time (register S12), default 1000.
+// --no-ties: "+++AT<CR>" is no escape; only the guard-time "+++" is.
+// --log FILE appends every byte the modem hears to FILE.
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+volatile sig_atomic_t g_stop = 0;
+void Stop(int) { g_stop = 1; }
+
+int64_t NowMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
+}
+
+enum class Mode { kOk, kEcho, kSilent, kData, kIgnoreHangUp, kFlood, kVanish };
+
+bool ParseMode(const std::string& name, Mode* mode) {
+  const struct { const char* name; Mode mode; } kModes[] = {
+      {"ok", Mode::kOk},          {"echo", Mode::kEcho},
+      {"silent", Mode::kSilent},  {"data", Mode::kData},
+      {"ignore-hangup", Mode::kIgnoreHangUp},
+      {"flood", Mode::kFlood},    {"vanish", Mode::kVanish}};
+  for (const auto& m : kModes) {
+    if (name == m.name) {
+      *mode = m.mode;
+      return true;
+    }
+  }
+  return false;
+}
+
+int LineSpeed(int slave) {
+  termios t;
+  if (tcgetattr(slave, &t) != 0) return 2400;
+  switch (cfgetospeed(&t)) {
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    default: return 2400;
+  }
+}
+
+class Modem {
+ public:
+  Modem(int master, Mode mode, int guard_ms, bool takes_ties)
+      : master_(master), mode_(mode), guard_ms_(guard_ms),
+        takes_ties_(takes_ties), online_(mode == Mode::kData) {}
+
+  // Handles bytes heard at `now`.
+  void Hear(const char* bytes, size_t n, int64_t now) {
+    for (size_t i = 0; i < n; ++i) HearByte(bytes[i], now);
+  }
+
+  // Milliseconds until something is due, -1 when nothing is.
+  int DueIn(int64_t now) const {
+    if (!escape_pending_) return -1;
+    const int64_t left = escape_at_ - now;
+    return left > 0 ? static_cast<int>(left) : 0;
+  }
+
+  void Tick(int64_t now) {
+    if (escape_pending_ && now >= escape_at_) {
+      escape_pending_ = false;
+      online_ = false;
+      plus_ = 0;
+      Say("\r\nOK\r\n");
+    }
+  }
+
+ private:
+  void Say(const std::string& text) {
+    if (write(master_, text.data(), text.size()) < 0) {
+      // Nobody reads the line: a real modem's words are lost then too.
+    }
+  }
+
+  void HearByte(char c, int64_t now) {
+    const int64_t quiet = now - last_heard_;
+    last_heard_ = now;
+    if (online_) {
+      HearOnline(c, now, quiet);
+      return;
+    }
+    if (mode_ == Mode::kEcho) Say(std::string(1, c));
+    if (c != '\r') {
+      line_ += c;
+      if (line_.size() > 200) line_.erase(0, line_.size() - 200);
+      return;
+    }
+    const std::string command = line_;
+    line_.clear();
+    if (command.find("AT") == std::string::npos) return;
+    if (mode_ == Mode::kIgnoreHangUp && command.find("ATH0") != std::string::npos &&
+        command.find("+++") == std::string::npos) {
+      return;
+    }
+    Say("\r\nOK\r\n");
+  }
+
+  void HearOnline(char c, int64_t now, int64_t quiet) {
+    // Any byte spoils a guard escape that waits for its quiet time.
+    escape_pending_ = false;
+    if (c == '+' && (plus_ > 0 || quiet >= guard_ms_)) {
+      if (++plus_ == 3) {
+        escape_pending_ = true;
+        escape_at_ = now + guard_ms_;
+      }
+    } else if (c != '+') {
+      plus_ = 0;
+    }
+    data_ += c;
+    if (data_.size() > 64) data_.erase(0, data_.size() - 64);
+    if (takes_ties_ && data_.size() >= 6 && data_.compare(data_.size() - 6, 6, "+++AT\r") == 0) {
+      data_.clear();
+      online_ = false;
+      Say("\r\nOK\r\n");
+    }
+  }
+
+  int master_;
+  Mode mode_;
+  int guard_ms_;
+  bool takes_ties_;
+  bool online_;
+  std::string line_, data_;
+  int64_t last_heard_ = -1000000;
+  int plus_ = 0;
+  bool escape_pending_ = false;
+  int64_t escape_at_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Mode mode = Mode::kOk;
+  int guard_ms = 1000;
+  const char* log_path = nullptr;
+  bool takes_ties = true;
+  int vanish_after_ms = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--mode" && i + 1 < argc && ParseMode(argv[i + 1], &mode)) {
+      ++i;
+    } else if (arg == "--guard" && i + 1 < argc) {
+      guard_ms = atoi(argv[++i]);
+    } else if (arg == "--after" && i + 1 < argc) {
+      vanish_after_ms = atoi(argv[++i]);
+    } else if (arg == "--no-ties") {
+      takes_ties = false;
+    } else if (arg == "--log" && i + 1 < argc) {
+      log_path = argv[++i];
+    } else {
+      std::fprintf(stderr,
+                   "usage: modem_sim [--mode ok|echo|silent|data|ignore-hangup|"
+                   "flood|vanish] [--guard MS] [--no-ties] [--after MS] [--log FILE]\n");
+      return 2;
+    }
+  }
+
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    std::fprintf(stderr, "modem_sim: cannot create a pseudo-terminal: %s\n",
+                 strerror(errno));
+    return 1;
+  }
+  const std::string path = ptsname(master);
+  // Held open so that the line stays up between callers; raw, like a
+  // serial line.
+  const int slave = open(path.c_str(), O_RDWR | O_NOCTTY);
+  termios raw;
+  if (slave < 0 || tcgetattr(slave, &raw) != 0) {
+    std::fprintf(stderr, "modem_sim: cannot open %s: %s\n", path.c_str(),
+                 strerror(errno));
+    return 1;
+  }
+  cfmakeraw(&raw);
+  cfsetspeed(&raw, B2400);
+  tcsetattr(slave, TCSANOW, &raw);
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  const int log_fd =
+      log_path ? open(log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)
+               : -1;
+
+  struct sigaction action {};
+  action.sa_handler = Stop;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  std::printf("%s\n", path.c_str());
+  std::fflush(stdout);
+
+  Modem modem(master, mode, guard_ms, takes_ties);
+  const std::string flood_line = "CONNECT 2400 ~~~~ noise on a data line ~\r\n";
+  int64_t next_flood = NowMs();
+  int64_t vanish_at = -1;  // set at the first byte heard
+  while (!g_stop) {
+    const int64_t now = NowMs();
+    if (vanish_at >= 0 && now >= vanish_at) break;
+    int wait = modem.DueIn(now);
+    if (vanish_at >= 0) {
+      const int vanish_wait = static_cast<int>(vanish_at - now);
+      wait = wait < 0 ? vanish_wait : std::min(wait, vanish_wait);
+    }
+    if (mode == Mode::kFlood) {
+      const int flood_wait = static_cast<int>(std::max<int64_t>(0, next_flood - now));
+      wait = wait < 0 ? flood_wait : std::min(wait, flood_wait);
+    }
+    pollfd p{master, POLLIN, 0};
+    const int ready = poll(&p, 1, wait);
+    const int64_t at = NowMs();
+    if (ready > 0 && (p.revents & POLLIN)) {
+      char bytes[512];
+      const ssize_t n = read(master, bytes, sizeof bytes);
+      if (n > 0) {
+        if (log_fd >= 0 && write(log_fd, bytes, static_cast<size_t>(n)) < 0) {
+          // The log is a convenience; the modem goes on.
+        }
+        if (mode == Mode::kVanish && vanish_at < 0) vanish_at = at + vanish_after_ms;
+        if (mode == Mode::kVanish) continue;
+        if (mode != Mode::kSilent && mode != Mode::kFlood) {
+          modem.Hear(bytes, static_cast<size_t>(n), at);
+        }
+      }
+    } else if (ready > 0) {
+      usleep(10000);  // POLLHUP without our own slave open: cannot happen
+    }
+    modem.Tick(at);
+    if (mode == Mode::kFlood && at >= next_flood) {
+      if (write(master, flood_line.data(), flood_line.size()) < 0) {
+        // Nobody reads: the text is lost, as on a real line.
+      }
+      // Ten bits a character at the line speed the caller set.
+      next_flood = at + static_cast<int64_t>(flood_line.size()) * 10000 /
+                            LineSpeed(slave);
+    }
+  }
+  close(master);
+  close(slave);
+  if (log_fd >= 0) close(log_fd);
+  return 0;
+}

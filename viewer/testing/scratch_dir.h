@@ -1,0 +1,33 @@
+// A fresh directory for one test, removed with everything in it afterwards,
+// and small helpers to put files there and look at them.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+
+namespace tabview {
+
+class ScratchDir {
+ public:
+  // A new directory under `parent` (default: the system's temporary
+  // directory).
+  explicit ScratchDir(const std::string& parent = "");
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string At(const std::string& name) const { return path_ + "/" + name; }
+
+  void Write(const std::string& name, const std::string& bytes) const;
+  // The file's bytes; nullopt when it cannot be read.
+  std::optional<std::string> Read(const std::string& name) const;
+  // The names in the directory (not "." and "..").
+  std::set<std::string> Names() const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace tabview
