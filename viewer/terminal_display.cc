@@ -19,7 +19,7 @@ bool TerminalDisplay::Offers(int16_t mode) const {
 Status TerminalDisplay::Show(const Framebuffer& screen, const std::string&) {
   if (!started_) {
     // Kitty pictures are deleted before the main screen comes back.
-    std::string leave = kind_ == TerminalKind::kKitty ? std::string("\x1b_Ga=d\x1b\\") + kLeave
+    std::string leave = kind_ == TerminalKind::kKitty ? std::string("\x1b_Ga=d,d=a,q=2\x1b\\") + kLeave
                                                       : std::string(kLeave);
     Status s = io_.Start(kEnter, leave);
     if (!s.ok()) return s;

@@ -132,6 +132,8 @@ std::string TerminalRenderer::RenderPixels(const Framebuffer& screen, TerminalKi
   CellPixels(size, cw, ch);
   const int w = area.cols * cw, h = area.rows * ch;
   std::string out;
+  // A kitty picture stays until deleted, also across a clear of the screen.
+  if (kind == TerminalKind::kKitty) out += "\x1b_Ga=d,d=a,q=2\x1b\\";
   AppendCursorTo(area.row, area.col, out);
   out += kind == TerminalKind::kSixel ? EncodeSixel(screen, w, h)
                                       : EncodeKitty(screen, w, h, area.cols, area.rows);

@@ -84,11 +84,14 @@ std::string DecodeKitty(const std::string& out, std::string& keys) {
   while ((pos = out.find("\x1b_G", pos)) != std::string::npos) {
     size_t end = out.find("\x1b\\", pos);
     std::string body = out.substr(pos + 3, end - pos - 3);
+    pos = end;
     size_t semi = body.find(';');
+    std::string control = body.substr(0, semi);
+    if (control.find("a=") != std::string::npos && control.find("a=T") == std::string::npos)
+      continue;  // not a transmission (the deletion of older pictures)
     if (first) keys = body.substr(0, semi);
     first = false;
     if (semi != std::string::npos) payload += Base64Decode(body.substr(semi + 1));
-    pos = end;
   }
   return payload;
 }
