@@ -1,6 +1,9 @@
-// Draws a finished screen as terminal output: a sixel or kitty picture, or
-// coloured symbols with the text layer as real characters.  Pure apart from
-// the memory it allocates: the bytes are returned, the caller writes them.
+// Draws a finished screen as terminal output: a sixel or kitty picture
+// (encoded exactly in pixel_pictures.h), or coloured symbols with the text
+// layer and the labels as real characters (libchafa picks the symbols in
+// true colour and 256 colours; 16 colours have their own half-block
+// renderer).  Pure apart from the memory it allocates: the bytes are
+// returned, the caller writes them.
 #pragma once
 
 #include <cstdint>
