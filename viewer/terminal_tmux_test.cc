@@ -96,6 +96,12 @@ TEST_F(TerminalInTmux, SymbolScreensShowTextAndColumnsThenTheTerminalComesBack) 
           << "' fg " << cell.fg << " bg " << cell.bg << ", want " << want;
     }
 
+    if (kind == TerminalKind::k16) {
+      // A larger terminal: the screen is drawn again, a 4:3 picture of
+      // 107x40 cells from column 6.
+      ASSERT_TRUE(tmux->Resize(120, 40));
+      ASSERT_TRUE(tmux->WaitForText(std::string(6, ' ') + kTestSummary[0])) << tmux->last_capture();
+    }
     ASSERT_TRUE(tmux->SendKey("Space"));
     ASSERT_TRUE(tmux->WaitForText("Screen two")) << tmux->last_capture();
     ASSERT_TRUE(tmux->SendKey("F5"));  // one function key: one screen

@@ -124,6 +124,12 @@ bool TmuxSession::SendKey(const std::string& key) {
   return ok;
 }
 
+bool TmuxSession::Resize(int cols, int rows) {
+  bool ok = false;
+  Run({"resize-window", "-x", std::to_string(cols), "-y", std::to_string(rows)}, &ok);
+  return ok;
+}
+
 std::string TmuxSession::Capture(bool with_colours) {
   if (with_colours) return Run({"capture-pane", "-p", "-e", "-N"});
   return Run({"capture-pane", "-p", "-N"});

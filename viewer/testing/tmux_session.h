@@ -32,6 +32,8 @@ class TmuxSession {
   // Types `text` literally; SendKey sends tmux key names ("Enter", "C-c").
   bool Type(const std::string& text);
   bool SendKey(const std::string& key);
+  // Gives the window a new size, as a user resizing the terminal does.
+  bool Resize(int cols, int rows);
 
   // The visible screen as text (-e adds colours).
   std::string Capture(bool with_colours = false);
