@@ -48,10 +48,13 @@ Status ParseModeList(std::string_view list, ModeSet* modes) {
     if (digits == 0 || n > 13) return bad();
     modes->set(n);
     while (i < list.size() && blank(list[i])) ++i;
-    if (i == list.size()) return Status::Ok();
+    if (i == list.size()) break;
     if (list[i] != ',') return bad();
     ++i;
   }
+  if (modes->test(13)) modes->set(12);
+  if (modes->test(7) || modes->test(8)) modes->set(2);
+  return Status::Ok();
 }
 
 std::unique_ptr<Display> RestrictModes(std::unique_ptr<Display> inner, ModeSet modes) {

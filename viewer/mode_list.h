@@ -15,7 +15,10 @@ namespace tabview {
 using ModeSet = std::bitset<16>;
 
 // Parses a list such as "9,10" or "2" (blanks allowed around the numbers;
-// "" names no mode).  Fails on anything that is not a mode number 0..13.
+// "" names no mode) into the modes of an adapter that has them.  A listed
+// mode brings the modes every adapter with it also has: 13 (a VGA) brings
+// 12, and 7 or 8 (an EGA) bring 2.  Fails on anything that is not a mode
+// number 0..13.
 Status ParseModeList(std::string_view list, ModeSet* modes);
 
 // A display that offers the text screen and those of `inner`'s modes that

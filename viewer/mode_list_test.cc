@@ -14,11 +14,14 @@ TEST(ModeListTest, ParsesListsOfModeNumbers) {
     std::vector<int> modes;
   };
   const Case cases[] = {
-      {"9,10", true, {9, 10}},  {"2", true, {2}},        {" 13 , 1 ", true, {1, 13}},
+      {"9,10", true, {9, 10}},  {"2", true, {2}},        {" 13 , 1 ", true, {1, 12, 13}},
       {"", true, {}},           {"  ", true, {}},        {"0", true, {0}},
       {"14", false, {}},        {"9,", false, {}},       {",9", false, {}},
       {"9;10", false, {}},      {"x", false, {}},        {"-1", false, {}},
       {"0012", false, {}},      {"9 10", false, {}},
+      // Modes every adapter with a listed mode also has.
+      {"13", true, {12, 13}},   {"7", true, {2, 7}},     {"8", true, {2, 8}},
+      {"11", true, {11}},       {"10", true, {10}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);

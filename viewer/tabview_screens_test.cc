@@ -83,17 +83,17 @@ TEST_F(TabviewScreensTest, ModeSelectionThroughTheProgram) {
     uint32_t width, height;
     size_t colours;
   };
-  // The list is exactly what the display offers.  The first mode found is
-  // mapped to the mode used, which must then be offered too.
+  // The list names the adapter's modes.  The first mode found is mapped to
+  // the mode used, which the adapter must have too.
   const Case cases[] = {
       {"12,13", "", "12", 640, 480, 16},   // 13 -> 12
-      {"13", "Cannot switch to a graphics screen mode.\n", "", 0, 0, 0},  // 13 -> 12, not offered
+      {"13", "", "12", 640, 480, 16},      // a VGA has 12 as well
       {"12,13,2", "", "12", 640, 480, 16},
       {"11", "Cannot switch to a graphics screen mode.\n", "", 0, 0, 0},
       {"10", "Cannot switch to a graphics screen mode.\n", "", 0, 0, 0},
       {"10,9", "", "9", 640, 480, 16},
       {"7,2", "", "2", 640, 480, 2},  // 7 -> 2
-      {"7", "Cannot switch to a graphics screen mode.\n", "", 0, 0, 0},
+      {"7", "", "2", 640, 480, 2},    // an EGA has 2 as well
       {"1,2,7,8,9", "", "9", 640, 480, 16},  // an EGA
       {"3", "", "3", 720, 540, 2},
       {"4", "", "4", 640, 480, 2},
