@@ -34,7 +34,7 @@ TerminalKind PickTerminalKind(const TerminalEnvironment& env, std::string* probl
     if (auto kind = ParseTerminalKind(env.override_kind)) return *kind;
     if (problem)
       *problem = "TABVIEW_TERMINAL=" + env.override_kind +
-                 " is not one of sixel, kitty, truecolor, 256, 16; ignored";
+                 ": no such terminal kind (known: sixel, kitty, truecolor, 256, 16)";
   }
   const std::string& term = env.term;
   bool multiplexer = !env.tmux.empty() || term.rfind("screen", 0) == 0 ||

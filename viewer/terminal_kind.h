@@ -25,7 +25,8 @@ struct TerminalEnvironment {
 };
 
 // The kind to draw with.  TABVIEW_TERMINAL wins when it names a kind; an
-// unknown value there is reported in `problem` and ignored.
+// unknown value there is described in `problem` (the caller reports it) and
+// the kind found from the rest is returned.
 TerminalKind PickTerminalKind(const TerminalEnvironment& env, std::string* problem);
 
 }  // namespace tabview

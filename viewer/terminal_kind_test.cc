@@ -34,7 +34,7 @@ TEST(PickTerminalKind, FromTheEnvironment) {
   }
 }
 
-TEST(PickTerminalKind, UnknownOverrideIsReportedAndIgnored) {
+TEST(PickTerminalKind, UnknownOverrideIsReported) {
   std::string problem;
   EXPECT_EQ(PickTerminalKind(Env("xterm-256color", "", "", "vga"), &problem),
             TerminalKind::k256);
