@@ -31,7 +31,12 @@ bool IsDesktopDriver(const char* name) {
   return name && (std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0);
 }
 
+// SDL's own handlers would turn Ctrl-C and SIGTERM into a close of the
+// window, which counts as a key; they keep their usual meaning instead.
+void KeepSignalsAlone() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
+
 bool DesktopAvailable() {
+  KeepSignalsAlone();
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   if ((!x || !*x) && (!w || !*w)) return false;
@@ -46,6 +51,7 @@ WindowDisplay::WindowDisplay(TerminalIo* terminal) : terminal_(terminal) {
 }
 
 std::unique_ptr<WindowDisplay> WindowDisplay::Open(TerminalIo* terminal, Status* status) {
+  KeepSignalsAlone();
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (status) *status = SdlError("Cannot start the window display");

@@ -46,7 +46,9 @@ class Background {
       waitpid(pid_, nullptr, 0);
     }
   }
-  // The exit status once it ended within `ms`; -1 if it did not.
+  pid_t pid() const { return pid_; }
+  // The exit status once it ended within `ms` (128 + the signal when one
+  // ended it); -1 if it did not.
   int Wait(int ms) {
     for (int i = 0; i <= ms / 10; ++i) {
       int status = 0;
@@ -63,6 +65,11 @@ class Background {
   pid_t pid_ = -1;
   bool done_ = false;
 };
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
 
 class WindowOnXvfb : public ::testing::Test {
  protected:
@@ -150,7 +157,7 @@ TEST_F(WindowOnXvfb, AutoPicksTheWindowKeysAdvanceAndClosingCountsAsAKey) {
   const std::string out = dir + "/out";
   Background run({SHOW_SCREENS_BINARY}, WindowEnv("auto"), out);
   const std::string id = FindWindow();
-  ASSERT_NE(id, "") << "no window appeared";
+  ASSERT_NE(id, "") << "no window appeared; the program said: " << Slurp(out);
 
   Framebuffer fb(*FindScreenMode(12));
   FillTestScreen(fb, 1);
@@ -165,15 +172,13 @@ TEST_F(WindowOnXvfb, AutoPicksTheWindowKeysAdvanceAndClosingCountsAsAKey) {
 
   ASSERT_EQ(X({X11_CLOSE_BINARY, id}).exit_status, 0);
   EXPECT_EQ(run.Wait(10000), 0);
-  std::ifstream in(out);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(text, "screens done\n");
+  EXPECT_EQ(Slurp(out), "screens done\n");
 }
 
 TEST_F(WindowOnXvfb, NarrowModeGetsTheFourToThreeShape) {
   Background run({SHOW_SCREENS_BINARY, "--mode", "2"}, WindowEnv("window"), dir + "/out");
   const std::string id = FindWindow();
-  ASSERT_NE(id, "");
+  ASSERT_NE(id, "") << "no window appeared; the program said: " << Slurp(dir + "/out");
   Framebuffer fb(*FindScreenMode(2));
   FillTestScreen(fb, 1);
   int w = 0, h = 0;
@@ -183,6 +188,15 @@ TEST_F(WindowOnXvfb, NarrowModeGetsTheFourToThreeShape) {
   X({X11_CLOSE_BINARY, id});
   X({X11_CLOSE_BINARY, id});
   EXPECT_EQ(run.Wait(10000), 0);
+}
+
+TEST_F(WindowOnXvfb, SigtermEndsTheProgramInsteadOfAdvancing) {
+  const std::string out = dir + "/out";
+  Background run({SHOW_SCREENS_BINARY}, WindowEnv("window"), out);
+  ASSERT_NE(FindWindow(), "") << Slurp(out);
+  kill(run.pid(), SIGTERM);
+  EXPECT_EQ(run.Wait(10000), 128 + SIGTERM);
+  EXPECT_EQ(Slurp(out), "");
 }
 
 }  // namespace
