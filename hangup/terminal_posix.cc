@@ -51,14 +51,38 @@ PosixKeyboard::~PosixKeyboard() {
 
 bool PosixKeyboard::KeyWaiting() {
   if (!terminal_) return false;
+  if (pending_ >= 0) return true;
   pollfd p{fd_, POLLIN, 0};
   return poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
 }
 
+int PosixKeyboard::ReadByte(int timeout_ms) {
+  pollfd p{fd_, POLLIN, 0};
+  if (poll(&p, 1, timeout_ms) != 1 || (p.revents & POLLIN) == 0) return -1;
+  unsigned char byte = 0;
+  return read(fd_, &byte, 1) == 1 ? byte : -1;
+}
+
 int PosixKeyboard::ReadKey() {
-  unsigned char key = 0;
-  if (!terminal_ || read(fd_, &key, 1) != 1) return 0;
-  return key;
+  if (!terminal_) return 0;
+  int key = pending_;
+  pending_ = -1;
+  if (key < 0) key = ReadByte(0);
+  if (key != kEscapeKey) return key < 0 ? 0 : key;
+  // A cursor or function key sends Escape and "[" or "O" with more bytes at
+  // once: that is one other key, not Escape.  A terminal sends the whole
+  // sequence together, so a short wait for its rest is enough.
+  constexpr int kSequenceGapMs = 30;
+  const int next = ReadByte(kSequenceGapMs);
+  if (next != '[' && next != 'O') {
+    pending_ = next;
+    return kEscapeKey;
+  }
+  for (int i = 0; i < 16; ++i) {  // parameters, up to the final byte
+    const int b = ReadByte(kSequenceGapMs);
+    if (b < 0 || next == 'O' || (b >= 0x40 && b <= 0x7E)) break;
+  }
+  return 0;
 }
 
 }  // namespace keldro

@@ -28,10 +28,16 @@ class PosixKeyboard : public Keyboard {
   PosixKeyboard& operator=(const PosixKeyboard&) = delete;
 
   bool KeyWaiting() override;
+  // The key's character code; 0 for a cursor or function key (its whole
+  // escape sequence is taken), which is not the Escape key.
   int ReadKey() override;
 
  private:
+  // One byte within `timeout_ms`, or -1.
+  int ReadByte(int timeout_ms);
+
   int fd_;
+  int pending_ = -1;  // a byte read after a lone Escape
   bool terminal_ = false;
   termios original_{};
 };

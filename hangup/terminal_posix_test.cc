@@ -37,6 +37,14 @@ TEST(PosixKeyboardTest, TerminalGivesKeysWithoutEchoAndIsRestored) {
     ASSERT_TRUE(keyboard.KeyWaiting());
     EXPECT_EQ(keyboard.ReadKey(), 'a');
     EXPECT_FALSE(keyboard.KeyWaiting());
+    // Cursor and function keys are one key each, and not Escape.
+    ASSERT_EQ(write(pty.master, "\x1b[A" "\x1b[15~" "\x1bOP" "\x1b", 12), 12);
+    AwaitInput(tty);
+    EXPECT_EQ(keyboard.ReadKey(), 0);
+    EXPECT_EQ(keyboard.ReadKey(), 0);
+    EXPECT_EQ(keyboard.ReadKey(), 0);
+    EXPECT_EQ(keyboard.ReadKey(), kEscapeKey);
+    EXPECT_FALSE(keyboard.KeyWaiting());
     EXPECT_EQ(testing::ReadFor(pty.master, 50), "") << "no echo";
   }
   termios after;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "table_format.h"
-#include "testing/scratch_dir.h"
+#include "testing/temp_dir.h"
 
 namespace tabview {
 namespace {
@@ -33,7 +33,7 @@ const LimitsCase kAllWays[] = {
 
 TEST(PosixSaveFilesTest, MovesWithoutLosingAByte) {
   for (const LimitsCase& way : kAllWays) {
-    ScratchDir dir;
+    TempDir dir;
     dir.Write("VANTOR.TAB", Table());
     mkdir(dir.At("sub").c_str(), 0755);
     PosixSaveFiles files(PosixDisk(), way.limits);
@@ -59,7 +59,7 @@ TEST(PosixSaveFilesTest, RefusesWhatWouldReplaceOrCannotBe) {
   };
   for (const LimitsCase& way : kAllWays) {
     for (const Refusal& r : refusals) {
-      ScratchDir dir;
+      TempDir dir;
       dir.Write("vantor.tab", Table());
       dir.Write("run2.tab", "keep me");
       mkdir(dir.At("dir.tab").c_str(), 0755);
@@ -86,8 +86,8 @@ bool OnAnotherFileSystem(const std::string& a, const std::string& b) {
 }
 
 TEST(PosixSaveFilesTest, MovesToAnotherFileSystemByCopying) {
-  ScratchDir here;
-  ScratchDir there("/dev/shm");
+  TempDir here;
+  TempDir there("/dev/shm");
   if (!OnAnotherFileSystem(here.path(), there.path())) GTEST_SKIP() << "no second file system";
   for (const LimitsCase& way : kAllWays) {
     here.Write("vantor.tab", Table());
@@ -102,8 +102,8 @@ TEST(PosixSaveFilesTest, MovesToAnotherFileSystemByCopying) {
 }
 
 TEST(PosixSaveFilesTest, AMoveToAnotherFileSystemNeverReplaces) {
-  ScratchDir here;
-  ScratchDir there("/dev/shm");
+  TempDir here;
+  TempDir there("/dev/shm");
   if (!OnAnotherFileSystem(here.path(), there.path())) GTEST_SKIP() << "no second file system";
   for (const LimitsCase& way : kAllWays) {
     for (const char* taken : {"run2.tab", "RUN2.tab"}) {
@@ -121,7 +121,7 @@ TEST(PosixSaveFilesTest, AMoveToAnotherFileSystemNeverReplaces) {
 }
 
 TEST(PosixSaveFilesTest, WritesTheIdentifierInPlace) {
-  ScratchDir dir;
+  TempDir dir;
   dir.Write("run2.tab", Table());
   PosixSaveFiles files(PosixDisk());
   const std::string identifier(80, 'I');
@@ -130,7 +130,7 @@ TEST(PosixSaveFilesTest, WritesTheIdentifierInPlace) {
 }
 
 TEST(PosixSaveFilesTest, NeverCreatesTheFileForTheIdentifier) {
-  ScratchDir dir;
+  TempDir dir;
   mkdir(dir.At("dir.tab").c_str(), 0755);
   PosixSaveFiles files(PosixDisk());
   const std::string identifier(80, 'I');
@@ -149,7 +149,7 @@ TEST(PosixSaveFilesTest, NeverCreatesTheFileForTheIdentifier) {
 }
 
 TEST(PosixSaveFilesTest, ExistenceIsTheViewersNameMatching) {
-  ScratchDir dir;
+  TempDir dir;
   dir.Write("RUN2.TAB", "x");
   dir.Write("Run3.tab", "x");
   dir.Write("RUN3.TAB", "x");

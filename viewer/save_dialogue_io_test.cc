@@ -12,7 +12,7 @@
 #include "save_dialogue.h"
 #include "status.h"
 #include "testing/child_process.h"
-#include "testing/scratch_dir.h"
+#include "testing/temp_dir.h"
 
 namespace tabview {
 namespace {
@@ -36,7 +36,7 @@ std::string Saved(std::string header) {
 }
 
 // What the program does after the chart screens, in the scratch directory.
-std::function<int()> Dialogue(const ScratchDir& dir) {
+std::function<int()> Dialogue(const TempDir& dir) {
   std::string path = dir.path();
   return [path] {
     if (chdir(path.c_str()) != 0) return 99;
@@ -50,7 +50,7 @@ std::function<int()> Dialogue(const ScratchDir& dir) {
   };
 }
 
-std::map<std::string, std::string> FilesIn(const ScratchDir& dir) {
+std::map<std::string, std::string> FilesIn(const TempDir& dir) {
   std::map<std::string, std::string> files;
   for (const std::string& name : dir.Names()) files[name] = dir.Read(name).value_or("<unreadable>");
   return files;
@@ -138,7 +138,7 @@ std::vector<IoCase> Cases() {
   };
 }
 
-void Prepare(const ScratchDir& dir) {
+void Prepare(const TempDir& dir) {
   dir.Write("vantor.tab", Table());
   dir.Write("other.tab", "other");
 }
@@ -155,7 +155,7 @@ void ExpectShown(const std::string& screen, const IoCase& c, const char* path) {
 
 TEST(SaveDialogueIoTest, ScriptedInputThroughAPipe) {
   for (const IoCase& c : Cases()) {
-    ScratchDir dir;
+    TempDir dir;
     Prepare(dir);
     std::string input;
     for (const std::string& line : c.lines) input += line + "\n";
@@ -174,7 +174,7 @@ TEST(SaveDialogueIoTest, ScriptedInputThroughAPipe) {
 
 TEST(SaveDialogueIoTest, TypedAtATerminal) {
   for (const IoCase& c : Cases()) {
-    ScratchDir dir;
+    TempDir dir;
     Prepare(dir);
     std::string keys;
     for (const std::string& line : c.lines) keys += line + "\r";
@@ -203,8 +203,8 @@ TEST(SaveDialogueIoTest, TypedAtATerminal) {
 }
 
 TEST(SaveDialogueIoTest, SavesToAnotherFileSystem) {
-  ScratchDir dir;
-  ScratchDir there("/dev/shm");
+  TempDir dir;
+  TempDir there("/dev/shm");
   struct stat a, b;
   if (stat(dir.path().c_str(), &a) != 0 || stat(there.path().c_str(), &b) != 0 ||
       a.st_dev == b.st_dev) {
@@ -219,7 +219,7 @@ TEST(SaveDialogueIoTest, SavesToAnotherFileSystem) {
 }
 
 TEST(SaveDialogueIoTest, TerminalLineEditing) {
-  ScratchDir dir;
+  TempDir dir;
   Prepare(dir);
   const std::string long_line(260, 'L');
   // Backspace in both forms, an arrow key, a tab, then a line too long.
@@ -256,7 +256,7 @@ TEST(SaveDialogueIoTest, SignalsRestoreTheTerminal) {
       {"SIGHUP at the name", {kName, 1, "", SIGHUP}, SIGHUP},
   };
   for (const SignalCase& c : cases) {
-    ScratchDir dir;
+    TempDir dir;
     Prepare(dir);
     ChildOutcome run = RunOnTerminal(Dialogue(dir), {{kAsk, 1, "y\rrun2\r"}, c.step});
     ASSERT_TRUE(run.finished) << c.name;

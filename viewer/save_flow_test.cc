@@ -14,7 +14,7 @@
 #include "save_dialogue.h"
 #include "terminal_text_out.h"
 #include "testing/child_process.h"
-#include "testing/scratch_dir.h"
+#include "testing/temp_dir.h"
 #include "testing/table_writer.h"
 #include "viewer_app.h"
 
@@ -43,7 +43,7 @@ class BlindDisplay : public Display {
   void LeaveGraphics() override {}
 };
 
-std::map<std::string, std::string> FilesIn(const ScratchDir& dir) {
+std::map<std::string, std::string> FilesIn(const TempDir& dir) {
   std::map<std::string, std::string> files;
   for (const std::string& name : dir.Names()) files[name] = dir.Read(name).value_or("?");
   return files;
@@ -60,7 +60,7 @@ TEST(SaveFlowTest, TheTableLoadedIsSavedOnlyWithoutATableName) {
       {"text only", "/T", {{"VANTOR.TAB", Table()}}},
   };
   for (const FlowCase& c : cases) {
-    ScratchDir dir;
+    TempDir dir;
     dir.Write("VANTOR.TAB", Table());
     std::string path = dir.path();
     std::string tail = c.tail;
@@ -88,7 +88,7 @@ TEST(SaveFlowTest, TheTableLoadedIsSavedOnlyWithoutATableName) {
 // The built program, when this build has a display with graphics modes
 // (TABVIEW_DISPLAY=png:DIR); skipped where it has none yet.
 TEST(SaveFlowTest, TheProgramSavesTheDefaultTable) {
-  ScratchDir dir;
+  TempDir dir;
   dir.Write("Vantor.Tab", Table());
   std::string path = dir.path();
   ChildOutcome run = RunOnPipes(
