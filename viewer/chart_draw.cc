@@ -56,6 +56,7 @@ void DrawChartLayout(Framebuffer& fb, const ChartLayout& L) {
     if (!l.dotted) DrawLine(fb, l);
   const PcFont& font = FontForCellHeight(m.cell_height);
   for (const TextItem& t : L.texts) {
+    fb.AddLabel({t.x, t.y, t.text, t.colour, t.upwards});
     const int n = static_cast<int>(t.text.size());
     for (int i = 0; i < n; ++i) {
       const uint8_t ch = static_cast<uint8_t>(t.text[i]);

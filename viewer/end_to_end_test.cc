@@ -19,6 +19,9 @@ namespace {
 ProcessResult Tabview(const TempDir& dir, std::vector<std::string> args,
                       std::vector<std::string> env = {}) {
   args.insert(args.begin(), TABVIEW_BINARY);
+  // The display with only the text screen, unless a case names another:
+  // a desktop or terminal around the test must not change what it sees.
+  env.insert(env.begin(), "TABVIEW_DISPLAY=text");
   return RunProcess(args, dir.path(), env);
 }
 
