@@ -1,6 +1,8 @@
 #include "terminal_render.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <cstdio>
@@ -209,7 +211,7 @@ TEST(SymbolLayout, PhrasesKeepTheirPlacesAndLettersStayTogether) {
   EXPECT_EQ(twice.text[0].col, 20);
   EXPECT_EQ(twice.text[1].col, 21);
   EXPECT_EQ(twice.text[2].col, 23);  // one blank inside a phrase stays one
-  EXPECT_EQ(twice.text[4].col, 80);
+  EXPECT_EQ(twice.text[4].col, 50);  // a wide grid keeps the row blank for blank
   // No glyph pixel is left under the printed cells.
   for (int y = 48; y < 64; ++y)
     for (int x = 80; x < 120; ++x) EXPECT_EQ(half.pixels[y * 640 + x], 0);
@@ -238,6 +240,27 @@ TEST(SymbolLayout, LabelsAtPixelPositionsBecomeCharacters) {
   EXPECT_EQ(l.text, want);
   for (int y = 200; y < 216; ++y)
     for (int x = 120; x < 136; ++x) ASSERT_EQ(l.pixels[y * 640 + x], 2) << x << "," << y;
+}
+
+TEST(SymbolLayout, ALabelIsShownWholeOrLeftInThePicture) {
+  Framebuffer fb(*FindScreenMode(12));
+  // Two upright titles one above the other, each far longer than its
+  // chart is high on a 30-row grid, and a tick figure beside them.
+  const std::string title(17, 'T'), other(17, 'O');
+  for (int y = 100; y < 236; ++y) fb.Set(20, y, 14);  // glyph pixels of the first
+  fb.AddLabel({40, 150, "3500", 15, false});
+  fb.AddLabel({16, 100, title, 14, true});
+  fb.AddLabel({16, 250, other, 13, true});
+  const SymbolLayout l = LayOutSymbols(fb, 80, 30);
+  std::string shown;
+  for (const PlacedChar& c : l.text) shown += std::string(c.glyph);
+  EXPECT_NE(shown.find("3500"), std::string::npos) << "figures across go first";
+  const bool first_whole = std::count(shown.begin(), shown.end(), 'T') == 17;
+  const bool other_whole = std::count(shown.begin(), shown.end(), 'O') == 17;
+  EXPECT_TRUE(std::count(shown.begin(), shown.end(), 'T') == 0 || first_whole);
+  EXPECT_TRUE(std::count(shown.begin(), shown.end(), 'O') == 0 || other_whole);
+  EXPECT_FALSE(first_whole && other_whole) << "they cannot both fit";
+  if (!first_whole) EXPECT_EQ(l.pixels[150 * 640 + 20], 14) << "left in the picture";
 }
 
 TEST(SymbolLayout, TextRowsGetRowsOfTheirOwnWhileThereIsRoom) {
