@@ -7,7 +7,7 @@ PACKAGES="
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev
-  console-data vgabios
+  vgabios
   libsdl2-dev libchafa-dev libglib2.0-dev
   xvfb xdotool tmux imagemagick libsixel-bin libx11-dev
   hyperfine gnuplot-nox
