@@ -73,9 +73,10 @@ std::optional<ClassicPort> ParseClassicPort(const std::string& text) {
 
 DeviceChoice ChooseDevice(int16_t port_number,
                           const std::optional<std::string>& coma,
+                          const std::string& dev_dir,
                           const std::string& sysfs_tty_dir) {
   if (!coma || coma->empty()) {
-    return {"/dev/ttyS" + std::to_string(port_number), "", 0};
+    return {dev_dir + "/ttyS" + std::to_string(port_number), "", 0};
   }
   if (coma->front() == '/') return {*coma, "", 0};
   const std::optional<ClassicPort> classic = ParseClassicPort(*coma);
@@ -88,7 +89,7 @@ DeviceChoice ChooseDevice(int16_t port_number,
   }
   for (const std::string& name : DirectoryEntries(sysfs_tty_dir)) {
     if (SysfsIoBase(sysfs_tty_dir + "/" + name + "/port") == classic->io_base) {
-      return {"/dev/" + name, "", 0};
+      return {dev_dir + "/" + name, "", 0};
     }
   }
   return {"",

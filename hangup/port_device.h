@@ -22,14 +22,16 @@ struct ClassicPort {
 };
 std::optional<ClassicPort> ParseClassicPort(const std::string& text);
 
-// The device for `port_number` (0 = first).  `coma` (unset or empty: no
-// COMA) applies to every port number: a value starting with "/" is the
-// device itself, the classic form selects the serial device under
-// `sysfs_tty_dir` (normally /sys/class/tty) whose I/O base it is.  A
+// The device for `port_number` (0 = first): ttyS0 ... ttyS7 in `dev_dir`
+// (normally /dev).  `coma` (unset or empty: no COMA) applies to every port
+// number: a value starting with "/" is the device itself, the classic form
+// selects the serial device under `sysfs_tty_dir` (normally
+// /sys/class/tty) whose I/O base it is.  A
 // malformed COMA fails with kExitUsage, a base no device has with
 // kExitPortUnavailable.
 DeviceChoice ChooseDevice(int16_t port_number,
                           const std::optional<std::string>& coma,
+                          const std::string& dev_dir,
                           const std::string& sysfs_tty_dir);
 
 }  // namespace keldro

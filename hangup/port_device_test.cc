@@ -58,11 +58,11 @@ TEST(ChooseDeviceTest, PortNumberOrComa) {
   const std::string malformed = "\". Use an I/O base and interrupt as in "
                                 "3f8,2, or a device as in /dev/ttyUSB0.";
   const Case cases[] = {
-      {0, std::nullopt, "/dev/ttyS0", 0, ""},
-      {7, std::nullopt, "/dev/ttyS7", 0, ""},
-      {2, "", "/dev/ttyS2", 0, ""},
-      {0, "2f8,3", "/dev/ttyS1", 0, ""},
-      {5, "2e8,4", "/dev/ttyS3", 0, ""},
+      {0, std::nullopt, "/test-dev/ttyS0", 0, ""},
+      {7, std::nullopt, "/test-dev/ttyS7", 0, ""},
+      {2, "", "/test-dev/ttyS2", 0, ""},
+      {0, "2f8,3", "/test-dev/ttyS1", 0, ""},
+      {5, "2e8,4", "/test-dev/ttyS3", 0, ""},
       {3, "/dev/ttyUSB0", "/dev/ttyUSB0", 0, ""},
       {0, "3e8,4", "", kExitPortUnavailable,
        "No serial port at I/O base 0x3E8 (COMA=3e8,4)."},
@@ -72,7 +72,7 @@ TEST(ChooseDeviceTest, PortNumberOrComa) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.coma.value_or("(unset)"));
-    const DeviceChoice choice = ChooseDevice(c.port, c.coma, sysfs);
+    const DeviceChoice choice = ChooseDevice(c.port, c.coma, "/test-dev", sysfs);
     EXPECT_EQ(choice.device, c.device);
     EXPECT_EQ(choice.exit_status, c.exit_status);
     EXPECT_EQ(choice.error, c.error);

@@ -246,7 +246,7 @@ OpenedPort PosixPortOpener::Open(int16_t port_number, int32_t speed) {
   const DeviceChoice choice =
       ChooseDevice(port_number,
                    coma ? std::optional<std::string>(coma) : std::nullopt,
-                   "/sys/class/tty");
+                   "/dev", "/sys/class/tty");
   if (choice.device.empty()) return {nullptr, choice.error, choice.exit_status};
   return OpenSerialDevice(choice.device, speed, "/var/lock");
 }

@@ -7,7 +7,7 @@ namespace {
 
 TEST(LockFileNameTest, NamesTheDeviceBelowDev) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/dev/ttyS0", "LCK..ttyS0"},
+      {"/dev/ttyACM1", "LCK..ttyACM1"},
       {"/dev/ttyUSB0", "LCK..ttyUSB0"},
       {"/dev/pts/3", "LCK..pts_3"},
       {"/dev/serial/by-id/usb-modem", "LCK..serial_by-id_usb-modem"},
