@@ -208,9 +208,12 @@ Status ChartPhaseRun::Run(ChartPhaseEnd* end) {
   SetCorners(rec, ChartCorners(6, W, H));
   rec.value_axis.scale_min = uncompressed_min;
   // The first throughput is reduced by the turnaround span / 100000, as the
-  // measuring run's own viewer did (bytes per second less a time span).
+  // measuring run's own viewer did (bytes per second less a time span); the
+  // expression in extended precision, rounded once when stored.
   if (m_.uncompressed_times.size() > 1)
-    m_.uncompressed_times[1] = m_.uncompressed_times[1] - m_.jitter_span / 100000.0f;
+    m_.uncompressed_times[1] = static_cast<float>(
+        static_cast<long double>(m_.uncompressed_times[1]) -
+        static_cast<long double>(m_.jitter_span) / 100000.0L);
   if (!Draw(6, rec, labels, m_.uncompressed_times, n_u, &status))
     return status;
 

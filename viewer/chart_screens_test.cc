@@ -159,11 +159,24 @@ TEST(ChartScreensTest, FewerUncompressedThanCompressedRecords) {
 }
 
 TEST(ChartScreensTest, FirstThroughputOfChartSixLosesTheTurnaroundSpan) {
-  Measurements m = Table({0.5f}, {0.5f, 0.25f}, 1, 2, 4000.0f);
-  PhaseRun run(Modes({12}));
-  RunPhase(m, run);
-  EXPECT_EQ(run.charts[6].values[1], 2048.0f - 4000.0f / 100000.0f);
-  EXPECT_EQ(run.charts[6].values[2], 4096.0f);
+  // The difference is formed in extended precision and rounded once when
+  // stored: 3792.5925 - 1.00354 gives 3791.58911, where a rounded quotient
+  // would give 3791.58887.
+  const struct {
+    float sample, jitter, first;
+  } cases[] = {
+      {0.5f, 4000.0f, 2048.0f - 4000.0f / 100000.0f},
+      {0.27f, 100354.0f, 3791.58911f},
+      {0.27f, 102771.0f, 3791.5647f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.jitter);
+    Measurements m = Table({0.5f}, {c.sample, 0.25f}, 1, 2, c.jitter);
+    PhaseRun run(Modes({12}));
+    RunPhase(m, run);
+    EXPECT_EQ(run.charts[6].values[1], c.first);
+    EXPECT_EQ(run.charts[6].values[2], 4096.0f);
+  }
 }
 
 TEST(ChartScreensTest, ChartFailuresEndOnTheirScreenWithTheMessage) {
