@@ -133,9 +133,15 @@ Status ChartPhaseRun::Run(ChartPhaseEnd* end) {
     text_.WriteLine("Graphics screenmode required to display charts.");
     return status;
   }
-  if (service_.OpenChartScreen(mode) == kChartBadScreenMode) {
+  const int16_t opened = service_.OpenChartScreen(mode);
+  if (opened == kChartBadScreenMode) {
     text_.WriteLine("Cannot switch to a graphics screen mode.");
     return status;
+  }
+  if (service_.screen() == nullptr) {  // no memory for it: nothing to draw on
+    std::string why = ChartErrorText(opened);
+    if (!why.empty() && why[0] == ' ') why.erase(0, 1);
+    return Status(StatusCode::kInternal, "cannot set up the chart screen: " + why);
   }
   ChartSettings rec;
   if (!Check(service_.SetChartDefaults(rec, kColumnChart, kStyleSideBySide), "screen-1", &status))
