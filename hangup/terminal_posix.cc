@@ -78,9 +78,18 @@ int PosixKeyboard::ReadKey() {
     pending_ = next;
     return kEscapeKey;
   }
+  // The Linux console's F1 to F5 are "\x1b[[" and one letter.
+  bool console_function_key = false;
   for (int i = 0; i < 16; ++i) {  // parameters, up to the final byte
     const int b = ReadByte(kSequenceGapMs);
-    if (b < 0 || next == 'O' || (b >= 0x40 && b <= 0x7E)) break;
+    if (i == 0 && next == '[' && b == '[') {
+      console_function_key = true;
+      continue;
+    }
+    if (b < 0 || next == 'O' || console_function_key ||
+        (b >= 0x40 && b <= 0x7E)) {
+      break;
+    }
   }
   return 0;
 }

@@ -38,8 +38,12 @@ TEST(PosixKeyboardTest, TerminalGivesKeysWithoutEchoAndIsRestored) {
     EXPECT_EQ(keyboard.ReadKey(), 'a');
     EXPECT_FALSE(keyboard.KeyWaiting());
     // Cursor and function keys are one key each, and not Escape.
-    ASSERT_EQ(write(pty.master, "\x1b[A" "\x1b[15~" "\x1bOP" "\x1b", 12), 12);
+    // The Linux console's F1 is "\x1b[[A".
+    ASSERT_EQ(write(pty.master, "\x1b[A" "\x1b[15~" "\x1bOP" "\x1b[[A" "\x1b",
+                    16),
+              16);
     AwaitInput(tty);
+    EXPECT_EQ(keyboard.ReadKey(), 0);
     EXPECT_EQ(keyboard.ReadKey(), 0);
     EXPECT_EQ(keyboard.ReadKey(), 0);
     EXPECT_EQ(keyboard.ReadKey(), 0);
