@@ -86,8 +86,10 @@ std::string UucpLock::Acquire(const std::string& lock_dir,
 
 void UucpLock::Release() {
   if (path_.empty()) return;
-  UnguardLockFile();
+  // Removed before the signal handler forgets it: a signal in between
+  // cannot leave it behind.
   unlink(path_.c_str());
+  UnguardLockFile();
   path_.clear();
 }
 
