@@ -99,7 +99,9 @@ std::string UucpLock::AcquireLocked(const std::string& lock_dir,
       reason = "locked by " + path + " (owner unknown)";
       break;
     }
-    if (ProcessAlive(owner)) {
+    // Our own PID in a lock we do not hold: an earlier run that had the
+    // same PID left it.
+    if (owner != static_cast<long>(getpid()) && ProcessAlive(owner)) {
       reason = "in use by process " + std::to_string(owner) + " (lock file " +
                path + ")";
       break;

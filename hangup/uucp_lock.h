@@ -19,10 +19,11 @@ class UucpLock {
   ~UucpLock() { Release(); }
 
   // Takes the lock for `device` in `lock_dir`; the file appears with the
-  // owner's PID already in it.  A lock left by a process that is gone is
-  // removed first, by one program at a time.  When `lock_dir` does not exist no lock
-  // is taken (the port is still opened exclusively).  Returns "" on
-  // success, else the reason (nothing is held then).
+  // owner's PID already in it.  A lock left by a process that is gone (or
+  // bearing our own PID) is removed first, by one program at a time.  When
+  // `lock_dir` does not exist no lock is taken (the port is still opened
+  // exclusively).  Returns "" on success, else the reason (nothing is held
+  // then).
   std::string Acquire(const std::string& lock_dir, const std::string& device);
   // Removes the lock file if this object holds it.
   void Release();
