@@ -25,8 +25,13 @@ void RestoreAndDie(int sig) {
     close(g_port_fd);
   }
   if (g_lock_set) unlink(g_lock_path);
+  // Only while we have the terminal: in the background it is the shell's,
+  // and tcsetattr would stop us here.
   if (g_terminal_fd >= 0) {
-    tcsetattr(g_terminal_fd, TCSANOW, &g_terminal_original);
+    const pid_t foreground = tcgetpgrp(g_terminal_fd);
+    if (foreground < 0 || foreground == getpgrp()) {
+      tcsetattr(g_terminal_fd, TCSANOW, &g_terminal_original);
+    }
   }
   signal(sig, SIG_DFL);
   raise(sig);

@@ -45,12 +45,20 @@ PosixKeyboard::PosixKeyboard(int fd) : fd_(fd) {
 
 PosixKeyboard::~PosixKeyboard() {
   if (!terminal_) return;
-  tcsetattr(fd_, TCSANOW, &original_);
+  // Sent to the background meanwhile (Ctrl-Z, bg), the terminal is the
+  // shell's: its settings are left to it, and trying would stop us.
+  if (InForeground()) tcsetattr(fd_, TCSANOW, &original_);
   UnguardTerminal();
 }
 
+bool PosixKeyboard::InForeground() const {
+  const pid_t foreground = tcgetpgrp(fd_);  // fails: not our terminal
+  return foreground < 0 || foreground == getpgrp();
+}
+
 bool PosixKeyboard::KeyWaiting() {
-  if (!terminal_) return false;
+  // In the background keys are the shell's (reading them would stop us).
+  if (!terminal_ || !InForeground()) return false;
   if (pending_ >= 0) return true;
   pollfd p{fd_, POLLIN, 0};
   return poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
