@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 
 namespace keldro {
 namespace {
@@ -24,8 +25,13 @@ void RestoreAndDie(int sig) {
     close(g_port_fd);
   }
   if (g_lock_set) unlink(g_lock_path);
+  // Only while we have the terminal: in the background it is the shell's,
+  // and tcsetattr would stop us here.
   if (g_terminal_fd >= 0) {
-    tcsetattr(g_terminal_fd, TCSANOW, &g_terminal_original);
+    const pid_t foreground = tcgetpgrp(g_terminal_fd);
+    if (foreground < 0 || foreground == getpgrp()) {
+      tcsetattr(g_terminal_fd, TCSANOW, &g_terminal_original);
+    }
   }
   signal(sig, SIG_DFL);
   raise(sig);
@@ -43,9 +49,11 @@ void InstallExitGuard() {
   for (int sig : kSignals) sigaction(sig, &action, nullptr);
 }
 
-// Records are written before the flag that makes the handler use them.
+// Records are written before the flag that makes the handler use them; the
+// fence keeps the compiler from moving the record's stores past the flag.
 void GuardPort(int fd, const termios& original) {
   g_port_original = original;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   g_port_fd = fd;
 }
 void UnguardPort() { g_port_fd = -1; }
@@ -53,12 +61,14 @@ void UnguardPort() { g_port_fd = -1; }
 void GuardLockFile(const char* path) {
   strncpy(g_lock_path, path, sizeof g_lock_path - 1);
   g_lock_path[sizeof g_lock_path - 1] = '\0';
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   g_lock_set = 1;
 }
 void UnguardLockFile() { g_lock_set = 0; }
 
 void GuardTerminal(int fd, const termios& original) {
   g_terminal_original = original;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   g_terminal_fd = fd;
 }
 void UnguardTerminal() { g_terminal_fd = -1; }

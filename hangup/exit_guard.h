@@ -12,7 +12,8 @@ namespace keldro {
 void InstallExitGuard();
 
 // Each Guard* records what the handler restores; Unguard* forgets it once
-// the owner has restored it itself.
+// the owner has restored it itself (restore first, then unguard: a signal
+// in between only repeats the restoring).
 void GuardPort(int fd, const termios& original);
 void UnguardPort();
 void GuardLockFile(const char* path);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "port_device.h"
 #include "testing/processes.h"
 #include "uucp_lock.h"
 
@@ -98,6 +99,12 @@ TEST_P(StartupTest, BannerThenUsageDteOrOpen) {
   const std::string no_port = NoPort(c.name);
   Env env = {{"DTE", std::nullopt}, {"COMA", no_port}};
   for (const auto& [name, value] : c.env) env[name] = value;
+  // No row may reach a serial port of this machine: COMA always names a
+  // device of the test's own, or is malformed.
+  const std::optional<std::string>& coma = env["COMA"];
+  ASSERT_TRUE(coma && !coma->empty() && coma->rfind("/dev/", 0) != 0 &&
+              !ParseClassicPort(*coma))
+      << "COMA=" << coma.value_or("(unset)");
   std::vector<std::string> argv = {KELDRO_BINARY};
   argv.insert(argv.end(), c.args.begin(), c.args.end());
   const RunResult r = RunProgram(argv, env);

@@ -27,6 +27,18 @@ void Brings(FakeWorld& w, uint32_t after_ms, const std::string& bytes) {
   w.port.Deliver(w.clock.now() + after_ms, bytes);
 }
 
+// "RING" every two seconds, the last one at `last_ms`.
+void RingsUntil(FakeWorld& w, uint32_t last_ms) {
+  for (uint32_t at = 2000; at < last_ms; at += 2000) Brings(w, at, "RING\r");
+  Brings(w, last_ms, "RING\r");
+}
+
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 constexpr uint32_t kNearWrap = 0xFFFFF000u;  // the 32-bit clock wraps mid-wait
 
 const ReplyCase kReplyCases[] = {
@@ -55,6 +67,14 @@ const ReplyCase kReplyCases[] = {
      [](FakeWorld& w) { Brings(w, 0, std::string(100, 'x') + "\r"); },
      std::string(79, 'x') + "\n" + std::string(21, 'x') + "\nTimeout.\n",
      Reply::kNoOk, 3000, 3000},
+    // The deadline is looked at between reads only: a read begun just
+    // before it runs its full course, and what it brings counts.
+    {"ReadBegunBeforeTheDeadlineMayStillBringOk", 0,
+     [](FakeWorld& w) {
+       RingsUntil(w, 9999);
+       Brings(w, 12500, "OK\r");
+     },
+     Repeat("RING\n", 5) + "OK\n", Reply::kOk, 12500, 12500},
     {"ReadFaultReportedAndWaitGoesOn", 0,
      [](FakeWorld& w) {
        w.port.FailNextRead(kPortReadFault);

@@ -151,11 +151,13 @@ class PosixSerialPort : public SerialPort {
 
   void Close() override {
     if (fd_ < 0) return;
-    UnguardPort();
+    // Restored before the signal handler forgets the port, so that a
+    // signal arriving meanwhile cannot leave it raw.
     tcsetattr(fd_, TCSANOW, &original_);
     // The exclusive mark outlives our descriptor while others hold the
     // device open: take it off.
     ioctl(fd_, TIOCNXCL);
+    UnguardPort();
     close(fd_);
     fd_ = -1;
     if (lock_) lock_->Release();
@@ -229,8 +231,8 @@ OpenedPort OpenSerialDevice(const std::string& device, int32_t speed,
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     const std::string reason = why("cannot make it blocking: ");
-    UnguardPort();
     tcsetattr(fd, TCSANOW, &original);
+    UnguardPort();
     return fail(reason);
   }
   // DTR on.  A device without modem lines (a pseudo-terminal) refuses;

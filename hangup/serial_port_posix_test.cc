@@ -216,9 +216,9 @@ TEST(OpenFailureTest, NamesTheDeviceAndTheReason) {
       {dir + "/missing", "",
        "Cannot open " + dir + "/missing: No such file or directory."},
       {plain_file, "", "Cannot open " + plain_file + ": not a serial port."},
-      {pty.slave_path, std::to_string(getpid()),
+      {pty.slave_path, std::to_string(getppid()),
        "Cannot open " + pty.slave_path + ": in use by process " +
-           std::to_string(getpid()) + " (lock file " + lock + ")."},
+           std::to_string(getppid()) + " (lock file " + lock + ")."},
       {pty.slave_path, "garbage",
        "Cannot open " + pty.slave_path + ": locked by " + lock +
            " (owner unknown)."},
@@ -237,20 +237,25 @@ TEST(OpenFailureTest, NamesTheDeviceAndTheReason) {
   }
 }
 
+// A lock is stale when its process is gone, or when it bears our own PID
+// (left by an earlier run that had the same PID, as happens in containers).
 TEST(OpenLockTest, StaleLockIsRemovedAndMissingLockDirectoryTakesNoLock) {
   Pty pty;
   const std::string dir = testing::TempDir("stale");
   const std::string lock = dir + "/" + LockFileName(pty.slave_path);
-  std::ofstream(lock) << "  " << DeadPid() << "\n";
-  {
-    OpenedPort opened = OpenSerialDevice(pty.slave_path, 2400, dir);
-    ASSERT_TRUE(opened.port) << opened.error;
-    std::ifstream in(lock);
-    long pid = 0;
-    in >> pid;
-    EXPECT_EQ(pid, getpid());
+  for (const pid_t stale_owner : {DeadPid(), getpid()}) {
+    SCOPED_TRACE(stale_owner);
+    std::ofstream(lock) << "  " << stale_owner << "\n";
+    {
+      OpenedPort opened = OpenSerialDevice(pty.slave_path, 2400, dir);
+      ASSERT_TRUE(opened.port) << opened.error;
+      std::ifstream in(lock);
+      long pid = 0;
+      in >> pid;
+      EXPECT_EQ(pid, getpid());
+    }
+    EXPECT_FALSE(std::filesystem::exists(lock)) << "released on destruction";
   }
-  EXPECT_FALSE(std::filesystem::exists(lock)) << "released on destruction";
   OpenedPort opened = OpenSerialDevice(pty.slave_path, 2400, dir + "/none");
   EXPECT_TRUE(opened.port) << opened.error;
   EXPECT_FALSE(std::filesystem::exists(dir + "/none"));

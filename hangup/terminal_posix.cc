@@ -45,12 +45,20 @@ PosixKeyboard::PosixKeyboard(int fd) : fd_(fd) {
 
 PosixKeyboard::~PosixKeyboard() {
   if (!terminal_) return;
-  tcsetattr(fd_, TCSANOW, &original_);
+  // Sent to the background meanwhile (Ctrl-Z, bg), the terminal is the
+  // shell's: its settings are left to it, and trying would stop us.
+  if (InForeground()) tcsetattr(fd_, TCSANOW, &original_);
   UnguardTerminal();
 }
 
+bool PosixKeyboard::InForeground() const {
+  const pid_t foreground = tcgetpgrp(fd_);  // fails: not our terminal
+  return foreground < 0 || foreground == getpgrp();
+}
+
 bool PosixKeyboard::KeyWaiting() {
-  if (!terminal_) return false;
+  // In the background keys are the shell's (reading them would stop us).
+  if (!terminal_ || !InForeground()) return false;
   if (pending_ >= 0) return true;
   pollfd p{fd_, POLLIN, 0};
   return poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
@@ -78,9 +86,18 @@ int PosixKeyboard::ReadKey() {
     pending_ = next;
     return kEscapeKey;
   }
+  // The Linux console's F1 to F5 are "\x1b[[" and one letter.
+  bool console_function_key = false;
   for (int i = 0; i < 16; ++i) {  // parameters, up to the final byte
     const int b = ReadByte(kSequenceGapMs);
-    if (b < 0 || next == 'O' || (b >= 0x40 && b <= 0x7E)) break;
+    if (i == 0 && next == '[' && b == '[') {
+      console_function_key = true;
+      continue;
+    }
+    if (b < 0 || next == 'O' || console_function_key ||
+        (b >= 0x40 && b <= 0x7E)) {
+      break;
+    }
   }
   return 0;
 }

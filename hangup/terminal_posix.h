@@ -19,7 +19,8 @@ class PosixConsole : public Console {
 // Keys from `fd` (standard input).  When it is a terminal, it is switched
 // to non-canonical input without echo for the object's lifetime (and put
 // back on SIGINT/SIGTERM/SIGHUP/SIGPIPE too); when it is not, or the
-// program runs in the background, no key is ever waiting.
+// program runs in the background, no key is ever waiting.  Sent to the
+// background meanwhile, it leaves the terminal to the shell.
 class PosixKeyboard : public Keyboard {
  public:
   explicit PosixKeyboard(int fd = 0);
@@ -33,6 +34,9 @@ class PosixKeyboard : public Keyboard {
   int ReadKey() override;
 
  private:
+  // Whether our process group has the terminal (or it is a terminal that
+  // is not our controlling one).
+  bool InForeground() const;
   // One byte within `timeout_ms`, or -1.
   int ReadByte(int timeout_ms);
 

@@ -18,10 +18,12 @@ class UucpLock {
   UucpLock& operator=(const UucpLock&) = delete;
   ~UucpLock() { Release(); }
 
-  // Takes the lock for `device` in `lock_dir`.  A lock left by a process
-  // that is gone is removed first.  When `lock_dir` does not exist no lock
-  // is taken (the port is still opened exclusively).  Returns "" on
-  // success, else the reason (nothing is held then).
+  // Takes the lock for `device` in `lock_dir`; the file appears with the
+  // owner's PID already in it.  A lock left by a process that is gone (or
+  // bearing our own PID) is removed first, by one program at a time.  When
+  // `lock_dir` does not exist no lock is taken (the port is still opened
+  // exclusively).  Returns "" on success, else the reason (nothing is held
+  // then).
   std::string Acquire(const std::string& lock_dir, const std::string& device);
   // Removes the lock file if this object holds it.
   void Release();
@@ -30,6 +32,10 @@ class UucpLock {
   const std::string& path() const { return path_; }
 
  private:
+  // Acquire's work, while this program has the lock directory to itself.
+  std::string AcquireLocked(const std::string& lock_dir,
+                            const std::string& device);
+
   std::string path_;
 };
 
