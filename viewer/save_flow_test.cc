@@ -43,12 +43,6 @@ class BlindDisplay : public Display {
   void LeaveGraphics() override {}
 };
 
-std::map<std::string, std::string> FilesIn(const TempDir& dir) {
-  std::map<std::string, std::string> files;
-  for (const std::string& name : dir.Names()) files[name] = dir.Read(name).value_or("?");
-  return files;
-}
-
 TEST(SaveFlowTest, TheTableLoadedIsSavedOnlyWithoutATableName) {
   struct FlowCase {
     const char* name;
@@ -81,7 +75,7 @@ TEST(SaveFlowTest, TheTableLoadedIsSavedOnlyWithoutATableName) {
         "y\nrun2\nby the flow\n");
     ASSERT_TRUE(run.finished) << c.name;
     EXPECT_EQ(run.exit_code, 0) << c.name << ": " << run.errors;
-    EXPECT_EQ(FilesIn(dir), c.after) << c.name << "\n" << run.screen;
+    EXPECT_EQ(dir.Files(), c.after) << c.name << "\n" << run.screen;
   }
 }
 
@@ -104,7 +98,7 @@ TEST(SaveFlowTest, TheProgramSavesTheDefaultTable) {
     GTEST_SKIP() << "no graphics display in this build: " << run.errors << run.screen;
   }
   EXPECT_EQ(run.exit_code, 0) << run.errors;
-  std::map<std::string, std::string> files = FilesIn(dir);
+  std::map<std::string, std::string> files = dir.Files();
   EXPECT_EQ(files.count("Vantor.Tab"), 0u);
   EXPECT_EQ(files["run2.tab"], Saved("by the program"));
 }

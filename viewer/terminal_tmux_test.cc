@@ -10,6 +10,7 @@
 #include "framebuffer.h"
 #include "terminal_render.h"
 #include "testing/run_process.h"
+#include "testing/temp_dir.h"
 #include "testing/test_screen.h"
 #include "testing/tmux_session.h"
 
@@ -111,9 +112,8 @@ TEST_F(TerminalInTmux, SymbolScreensShowTextAndColumnsThenTheTerminalComesBack) 
 }
 
 TEST_F(TerminalInTmux, SignalsAndCrashesRestoreTheTerminal) {
-  char dir[] = "/tmp/tabview-tmux-XXXXXX";
-  ASSERT_TRUE(mkdtemp(dir));
-  const std::string pid_file = std::string(dir) + "/pid";
+  TempDir dir;
+  const std::string pid_file = dir / "pid";
   for (std::string how : {"C-c", "SIGTERM", "SIGHUP", "abort", "segv"}) {
     SCOPED_TRACE(how);
     unlink(pid_file.c_str());
@@ -137,7 +137,6 @@ TEST_F(TerminalInTmux, SignalsAndCrashesRestoreTheTerminal) {
     ExpectRestored();
     EXPECT_EQ(tmux->last_capture().find("screens done"), std::string::npos);
   }
-  RunProcess({"/bin/rm", "-rf", dir}, "/");
 }
 
 TEST_F(TerminalInTmux, ViewerChartScreensInTheTerminal) {
