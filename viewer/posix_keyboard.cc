@@ -1,11 +1,10 @@
 #include <poll.h>
-#include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "keyboard.h"
+#include "posix_terminal_guard.h"
 
 namespace tabview {
 namespace {
@@ -13,14 +12,14 @@ namespace {
 // The settings to put back if a signal ends the program during a wait.
 struct termios g_saved;
 volatile sig_atomic_t g_waiting = 0;
+CaughtSignals g_caught;
 
-void RestoreAndReraise(int sig) {
+void RestoreAndPassOn(int sig) {
+  const int saved_errno = errno;
   if (g_waiting) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
-  signal(sig, SIG_DFL);
-  raise(sig);
+  g_caught.PassOn(sig);
+  errno = saved_errno;
 }
-
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // One byte from standard input; false at end of input or on an error.
 bool ReadByte() {
@@ -50,18 +49,11 @@ class PosixKeyboard : public Keyboard {
     struct termios saved;
     if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
     g_saved = saved;
-    struct sigaction old[sizeof kSignals / sizeof kSignals[0]];
-    struct sigaction act = {};
-    act.sa_handler = RestoreAndReraise;
-    sigemptyset(&act.sa_mask);
-    for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
-      sigaction(kSignals[i], &act, &old[i]);
+    g_caught.Catch(kEndingSignals, RestoreAndPassOn);
     g_waiting = 1;
 
     struct termios raw = saved;
-    raw.c_lflag &= ~(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    SetKeyModes(raw);
     if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0 && ReadByte() && drain) {
       // The rest of a key that sends several bytes (ESC [ A, a function
       // key) follows at once; take all of it.
@@ -70,8 +62,7 @@ class PosixKeyboard : public Keyboard {
     }
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     g_waiting = 0;
-    for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
-      sigaction(kSignals[i], &old[i], nullptr);
+    g_caught.Release();
   }
 };
 

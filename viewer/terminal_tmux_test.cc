@@ -123,8 +123,10 @@ TEST_F(TerminalInTmux, SignalsAndCrashesRestoreTheTerminal) {
       return c.rfind("before-the-charts\n" + std::string(TmuxSession::kPrompt), 0) == 0;
     })) << tmux->last_capture();
     const bool crash = how == "abort" || how == "segv";
+    // In sanitizer builds a crash goes on to the sanitizer's report, whose
+    // length depends on the build; the crash itself is what counts here.
     Run("sh -c 'echo $$ > " + pid_file + "; exec env TABVIEW_DISPLAY=terminal TABVIEW_TERMINAL=16 " +
-        SHOW_SCREENS_BINARY + (crash ? " --crash=" + how : "") + "'");
+        "ASAN_OPTIONS=handle_segv=0 " + SHOW_SCREENS_BINARY + (crash ? " --crash=" + how : "") + "'");
     ASSERT_TRUE(tmux->WaitForText(kTestSummary[4])) << tmux->last_capture();
     if (how == "C-c" || crash) {
       tmux->SendKey(how == "C-c" ? "C-c" : "Space");
