@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "pixel_pictures.h"
 #include "symbol_layout.h"
 #include "testing/temp_dir.h"
 #include "testing/test_screen.h"
