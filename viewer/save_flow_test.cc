@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <bitset>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -14,6 +15,7 @@
 #include "save_dialogue.h"
 #include "terminal_text_out.h"
 #include "testing/child_process.h"
+#include "testing/fake_display.h"
 #include "testing/temp_dir.h"
 #include "testing/table_writer.h"
 #include "viewer_app.h"
@@ -32,16 +34,6 @@ std::string Saved(std::string header) {
   header.resize(80, ' ');
   return Table().replace(0, 80, header);
 }
-
-// A display that offers every graphics mode and shows nothing: the chart
-// phase runs through and returns to the main flow.
-class BlindDisplay : public Display {
- public:
-  bool Offers(int16_t) const override { return true; }
-  Status Show(const Framebuffer&, const std::string&) override { return Status::Ok(); }
-  void WaitForKey(bool) override {}
-  void LeaveGraphics() override {}
-};
 
 TEST(SaveFlowTest, TheTableLoadedIsSavedOnlyWithoutATableName) {
   struct FlowCase {
@@ -64,7 +56,9 @@ TEST(SaveFlowTest, TheTableLoadedIsSavedOnlyWithoutATableName) {
           TerminalTextOut out(stdout);
           ViewerEnvironment env{PosixDisk(), out, std::cerr,
                                 [](std::unique_ptr<Display>* d) {
-                                  *d = std::make_unique<BlindDisplay>();
+                                  // Every mode, no key waits: the chart
+                                  // phase runs through to the main flow.
+                                  *d = std::make_unique<FakeDisplay>(std::bitset<16>().set());
                                   return Status::Ok();
                                 },
                                 [](const std::string& table) { return RunSaveDialogue(table); }};
