@@ -156,11 +156,9 @@ class PosixTerminal : public TerminalIo {
     std::memcpy(g_state.leave, leave.data(), leave.size());
     g_state.leave_len = leave.size();
     g_state.raw_input = 0;
-    if (HasKeyboard() && tcgetattr(STDIN_FILENO, &g_state.saved) == 0) {
-      struct termios t = g_state.saved;
-      SetKeyModes(t);
-      if (tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) g_state.raw_input = 1;
-    }
+    const bool saved = HasKeyboard() && tcgetattr(STDIN_FILENO, &g_state.saved) == 0;
+    // The handlers are in place before the modes change, so that no signal
+    // in between can leave the terminal in key modes.
     g_state.ending.Catch(kEndingOrCrashSignals, OnEndingSignal);
     SetHandler(SIGTSTP, OnStop, &g_state.old_tstp);
     if (!g_state.atexit_set) {
@@ -168,6 +166,12 @@ class PosixTerminal : public TerminalIo {
       g_state.atexit_set = true;
     }
     g_state.active = 1;
+    if (saved) {
+      struct termios t = g_state.saved;
+      SetKeyModes(t);
+      g_state.raw_input = 1;
+      if (tcsetattr(STDIN_FILENO, TCSANOW, &t) != 0) g_state.raw_input = 0;
+    }
     return Write(enter);
   }
 
