@@ -83,13 +83,15 @@ class WindowOnXvfb : public ::testing::Test {
     return RunProcess(argv, "/", {"DISPLAY=" + xvfb->display()}, 5000);
   }
 
-  // The id of the viewer's window, once it is there.
+  // The id of the viewer's window, once it is there; the newest when SDL
+  // has replaced its first X window with another.
   std::string FindWindow() {
     for (int i = 0; i < 500; ++i) {
       ProcessResult r = X({"/usr/bin/xdotool", "search", "--name", "^tabview"});
       std::istringstream ids(r.out);
-      std::string id;
-      if (ids >> id) return id;
+      std::string id, last;
+      while (ids >> id) last = id;
+      if (!last.empty()) return last;
       usleep(20000);
     }
     return "";
@@ -121,9 +123,11 @@ class WindowOnXvfb : public ::testing::Test {
     return wrong;
   }
 
-  // Waits until the window shows `fb`; the last shot's size in w, h.
-  bool WaitForPicture(const std::string& id, const Framebuffer& fb, int& w, int& h) {
+  // Waits until the window shows `fb`; the last shot's size in w, h.  `id`
+  // follows the window should SDL replace it meanwhile.
+  bool WaitForPicture(std::string& id, const Framebuffer& fb, int& w, int& h) {
     for (int i = 0; i < 100; ++i) {
+      if (i > 0) id = FindWindow();
       std::vector<uint8_t> rgb = Screenshot(id, w, h);
       if (!rgb.empty() && Mismatches(rgb, w, h, fb) == 0) return true;
       usleep(50000);
@@ -139,7 +143,7 @@ class WindowOnXvfb : public ::testing::Test {
 TEST_F(WindowOnXvfb, AutoPicksTheWindowKeysAdvanceAndClosingCountsAsAKey) {
   const std::string out = dir + "/out";
   Background run({SHOW_SCREENS_BINARY}, WindowEnv("auto"), out);
-  const std::string id = FindWindow();
+  std::string id = FindWindow();
   ASSERT_NE(id, "") << "no window appeared; the program said: " << Said();
 
   Framebuffer fb(*FindScreenMode(12));
@@ -160,7 +164,7 @@ TEST_F(WindowOnXvfb, AutoPicksTheWindowKeysAdvanceAndClosingCountsAsAKey) {
 
 TEST_F(WindowOnXvfb, NarrowModeGetsTheFourToThreeShape) {
   Background run({SHOW_SCREENS_BINARY, "--mode", "2"}, WindowEnv("window"), dir + "/out");
-  const std::string id = FindWindow();
+  std::string id = FindWindow();
   ASSERT_NE(id, "") << "no window appeared; the program said: " << Said();
   Framebuffer fb(*FindScreenMode(2));
   FillTestScreen(fb, 1);
