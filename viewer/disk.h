@@ -22,7 +22,9 @@ class Disk {
   virtual std::optional<std::string> FindOrdinaryFile(const std::string& name) = 0;
 
   // Reads the whole file at `path`, at most `limit` bytes; `*length` gets the
-  // file's full length.  Never blocks on a FIFO.
+  // file's full length.  Never blocks on a FIFO.  A failure is
+  // StatusCode::kCannotRead naming the path and the reason; `*contents`
+  // then holds nothing to use.
   virtual Status ReadFile(const std::string& path, size_t limit,
                           std::string* contents, int64_t* length) = 0;
 

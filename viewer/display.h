@@ -21,7 +21,9 @@ class Display {
 
   // Puts a finished screen in front of the user.  `name` says which one
   // ("screen-1", "screen-2", or "screen-1" again for a screen that ends on a
-  // chart error); a picture display uses it as the file name.
+  // chart error); a picture display uses it as the file name.  Fails when
+  // the screen cannot be shown (no window, a picture that cannot be
+  // written, the terminal gone); LeaveGraphics still works afterwards.
   virtual Status Show(const Framebuffer& screen, const std::string& name) = 0;
 
   // Waits for one key press.  With `drain`, keys still waiting afterwards

@@ -17,9 +17,10 @@ using DisplayFactory = std::function<Status(std::unique_ptr<Display>* display)>;
 // screen only; "window" and "terminal" force one of them (TABVIEW_TERMINAL
 // picks how the terminal is drawn); "text": the text screen only, which
 // offers no graphics mode; "png:DIR": every screen shown becomes a PNG
-// picture in DIR.  TABVIEW_MODES, when set, is a list of mode numbers ("9,10"; "" for
-// none) that restricts the modes the display offers.  Any other value fails
-// with a message naming it.
+// picture in DIR.  TABVIEW_MODES, when set, is a list of mode numbers
+// ("9,10"; "" for none) that restricts the modes the display offers.  Any
+// other TABVIEW_DISPLAY, or an unusable TABVIEW_MODES, fails with a message
+// naming it.
 Status MakeDisplay(std::unique_ptr<Display>* display);
 
 // A display that offers the text screen (mode 0) only.

@@ -1,9 +1,8 @@
 #include "pixel_pictures.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
-
-#include "terminal_render.h"
 
 namespace tabview {
 namespace {
@@ -49,6 +48,25 @@ void AppendBase64(const uint8_t* p, size_t n, std::string& out) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> ScaledRgba(const Framebuffer& screen, int width, int height) {
+  std::vector<uint8_t> out(static_cast<size_t>(width) * height * 4);
+  const std::vector<int> sx = SourceIndexes(width, screen.width());
+  const std::vector<int> sy = SourceIndexes(height, screen.height());
+  const auto& pal = screen.palette();
+  uint8_t* p = out.data();
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = screen.pixels().data() + static_cast<size_t>(sy[y]) * screen.width();
+    for (int x = 0; x < width; ++x) {
+      const Rgb c = pal[row[sx[x]]];
+      *p++ = c.r;
+      *p++ = c.g;
+      *p++ = c.b;
+      *p++ = 0xFF;
+    }
+  }
+  return out;
+}
 
 std::string EncodeSixel(const Framebuffer& screen, int width, int height) {
   const std::vector<int> sx = SourceIndexes(width, screen.width());

@@ -4,11 +4,17 @@
 // rare colours), and kitty chunks are whole base64 groups.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framebuffer.h"
 
 namespace tabview {
+
+// The screen's pixels as RGBA, scaled to `width` x `height` by repeating
+// pixels (no smoothing).
+std::vector<uint8_t> ScaledRgba(const Framebuffer& screen, int width, int height);
 
 // A sixel picture (DCS ... ST) of `screen` scaled to `width` x `height` by
 // repeating pixels.

@@ -11,7 +11,10 @@
 
 namespace tabview {
 
-// DIR is created (with its parents) when a picture is first written.
+// DIR is created (with its parents) when a picture is first written.  A
+// picture goes to NAME.png.tmp and is then renamed, so a failure
+// (StatusCode::kCannotWrite) leaves no partial picture and an earlier
+// NAME.png as it was.
 std::unique_ptr<Display> MakePngDisplay(const std::string& dir, std::unique_ptr<Keyboard> keys);
 
 }  // namespace tabview

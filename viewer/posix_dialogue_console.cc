@@ -1,5 +1,4 @@
 // The save dialogue's console on the process's standard input and output.
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 
 #include "dialogue_console.h"
 #include "line_editor.h"
+#include "posix_terminal_guard.h"
 
 namespace tabview {
 
@@ -19,68 +19,28 @@ namespace {
 struct termios g_saved;
 struct termios g_line_mode;
 volatile sig_atomic_t g_terminal_fd = -1;
+CaughtSignals g_ending;
+struct sigaction g_old_stop;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
-struct sigaction g_old_ending[kSignalCount];
-bool g_installed[kSignalCount];
-struct sigaction g_old_stop, g_old_continue;
-
-int SlotOf(int sig) {
-  for (int i = 0; i < kSignalCount; ++i) {
-    if (kEndingSignals[i] == sig) return i;
-  }
-  return -1;
-}
-
-// Puts the terminal back, then lets the signal do what it did before: the
-// old action is reinstated and the signal raised again (it is delivered when
-// this handler returns).
+// Puts the terminal back, then lets the signal do what it did before.
 void OnEndingSignal(int sig) {
   int saved_errno = errno;
   int fd = g_terminal_fd;
   if (fd >= 0) tcsetattr(fd, TCSANOW, &g_saved);
-  int slot = SlotOf(sig);
-  if (slot >= 0) sigaction(sig, &g_old_ending[slot], nullptr);
-  raise(sig);
+  g_ending.PassOn(sig);
   errno = saved_errno;
 }
 
-void InstallStopHandler();
-
-// Ctrl-Z: the shell gets its terminal back as it was; on SIGCONT the line
-// mode returns.
+// Ctrl-Z: the shell gets its terminal back as it was; once continued, the
+// line mode returns.
 void OnStop(int) {
   int saved_errno = errno;
   int fd = g_terminal_fd;
   if (fd >= 0) tcsetattr(fd, TCSANOW, &g_saved);
-  signal(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);
-  errno = saved_errno;
-}
-
-void OnContinue(int) {
-  int saved_errno = errno;
-  int fd = g_terminal_fd;
+  StopUntilContinued(OnStop);
+  fd = g_terminal_fd;
   if (fd >= 0) tcsetattr(fd, TCSANOW, &g_line_mode);
-  InstallStopHandler();
   errno = saved_errno;
-}
-
-void InstallStopHandler() {
-  struct sigaction action = {};
-  action.sa_handler = OnStop;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTSTP, &action, nullptr);
-}
-
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nowhere left to show it; reading goes on
-    text.remove_prefix(static_cast<size_t>(n));
-  }
 }
 
 }  // namespace
@@ -110,23 +70,9 @@ void PosixDialogueConsole::EnterLineMode() {
   g_line_mode.c_cc[VMIN] = 1;
   g_line_mode.c_cc[VTIME] = 0;
 
-  struct sigaction action = {};
-  action.sa_handler = OnEndingSignal;
-  sigemptyset(&action.sa_mask);
-  for (int i = 0; i < kSignalCount; ++i) {
-    sigaction(kEndingSignals[i], nullptr, &g_old_ending[i]);
-    g_installed[i] = g_old_ending[i].sa_handler != SIG_IGN;  // nohup stays
-    if (g_installed[i]) sigaction(kEndingSignals[i], &action, nullptr);
-  }
+  g_ending.Catch(kEndingSignals, OnEndingSignal);
   sigaction(SIGTSTP, nullptr, &g_old_stop);
-  sigaction(SIGCONT, nullptr, &g_old_continue);
-  if (g_old_stop.sa_handler != SIG_IGN) {
-    InstallStopHandler();
-    struct sigaction cont = {};
-    cont.sa_handler = OnContinue;
-    sigemptyset(&cont.sa_mask);
-    sigaction(SIGCONT, &cont, nullptr);
-  }
+  if (g_old_stop.sa_handler != SIG_IGN) SetHandler(SIGTSTP, OnStop);
 
   g_terminal_fd = in_fd_;
   line_mode_ = true;
@@ -137,13 +83,8 @@ void PosixDialogueConsole::LeaveLineMode() {
   if (!line_mode_) return;
   tcsetattr(in_fd_, TCSANOW, &g_saved);
   g_terminal_fd = -1;
-  for (int i = 0; i < kSignalCount; ++i) {
-    if (g_installed[i]) sigaction(kEndingSignals[i], &g_old_ending[i], nullptr);
-  }
-  if (g_old_stop.sa_handler != SIG_IGN) {
-    sigaction(SIGTSTP, &g_old_stop, nullptr);
-    sigaction(SIGCONT, &g_old_continue, nullptr);
-  }
+  g_ending.Release();
+  if (g_old_stop.sa_handler != SIG_IGN) sigaction(SIGTSTP, &g_old_stop, nullptr);
   line_mode_ = false;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ascii_case.h"
 #include "disk.h"
 
 namespace tabview {
@@ -20,17 +21,6 @@ bool IsKind(const std::string& path, Kind kind) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return false;  // follows links; never opens
   return kind == Kind::kDirectory ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
-}
-
-bool SameIgnoringCase(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return i == a.size() && b[i] == '\0';
 }
 
 std::string Join(const std::string& dir, const std::string& name) {

@@ -1,26 +1,38 @@
 #include <poll.h>
-#include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "keyboard.h"
+#include "posix_terminal_guard.h"
 
 namespace tabview {
 namespace {
 
-// The settings to put back if a signal ends the program during a wait.
+// The settings to put back if a signal ends or stops the program during a
+// wait, and the key modes to take up again after a stop.
 struct termios g_saved;
+struct termios g_keys;
 volatile sig_atomic_t g_waiting = 0;
+CaughtSignals g_caught;
+struct sigaction g_old_stop;
 
-void RestoreAndReraise(int sig) {
+void RestoreAndPassOn(int sig) {
+  const int saved_errno = errno;
   if (g_waiting) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
-  signal(sig, SIG_DFL);
-  raise(sig);
+  g_caught.PassOn(sig);
+  errno = saved_errno;
 }
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Ctrl-Z: the shell gets its terminal back as it was; once continued, the
+// wait goes on in key modes.
+void OnStop(int) {
+  const int saved_errno = errno;
+  if (g_waiting) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
+  StopUntilContinued(OnStop);
+  if (g_waiting) tcsetattr(STDIN_FILENO, TCSANOW, &g_keys);
+  errno = saved_errno;
+}
 
 // One byte from standard input; false at end of input or on an error.
 bool ReadByte() {
@@ -50,19 +62,15 @@ class PosixKeyboard : public Keyboard {
     struct termios saved;
     if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
     g_saved = saved;
-    struct sigaction old[sizeof kSignals / sizeof kSignals[0]];
-    struct sigaction act = {};
-    act.sa_handler = RestoreAndReraise;
-    sigemptyset(&act.sa_mask);
-    for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
-      sigaction(kSignals[i], &act, &old[i]);
+    g_keys = saved;
+    SetKeyModes(g_keys);
+    g_caught.Catch(kEndingSignals, RestoreAndPassOn);
+    sigaction(SIGTSTP, nullptr, &g_old_stop);
+    const bool catch_stop = g_old_stop.sa_handler != SIG_IGN;
+    if (catch_stop) SetHandler(SIGTSTP, OnStop);
     g_waiting = 1;
 
-    struct termios raw = saved;
-    raw.c_lflag &= ~(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0 && ReadByte() && drain) {
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &g_keys) == 0 && ReadByte() && drain) {
       // The rest of a key that sends several bytes (ESC [ A, a function
       // key) follows at once; take all of it.
       while (ByteWaiting(30) && ReadByte()) {
@@ -70,8 +78,8 @@ class PosixKeyboard : public Keyboard {
     }
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     g_waiting = 0;
-    for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
-      sigaction(kSignals[i], &old[i], nullptr);
+    g_caught.Release();
+    if (catch_stop) sigaction(SIGTSTP, &g_old_stop, nullptr);
   }
 };
 

@@ -92,6 +92,7 @@ TEST(PosixKeyboardTest, OnATerminalOneKeyIsTakenAndTheSettingsComeBack) {
     struct termios after;
     ASSERT_EQ(tcgetattr(slave, &after), 0);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
     EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
     // What is left, read without canonical line editing.
     struct termios raw = after;
@@ -130,9 +131,72 @@ TEST(PosixKeyboardTest, ASignalDuringTheWaitLeavesTheTerminalAsItWas) {
     EXPECT_EQ(WTERMSIG(status), sig);
     ASSERT_EQ(tcgetattr(slave, &t), 0);
     EXPECT_EQ(t.c_lflag, before.c_lflag);
+    EXPECT_EQ(t.c_iflag, before.c_iflag);
     close(master);
     close(slave);
   }
+}
+
+TEST(PosixKeyboardTest, ASignalIgnoredBeforeTheWaitStaysIgnored) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  struct termios before;
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGHUP, SIG_IGN);  // as under nohup
+    dup2(slave, STDIN_FILENO);
+    MakeStdinKeyboard()->WaitForKey(true);
+    _exit(0);
+  }
+  struct termios t;
+  while (tcgetattr(slave, &t) == 0 && (t.c_lflag & ICANON)) usleep(1000);
+  kill(child, SIGHUP);
+  ASSERT_EQ(write(master, "x", 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  ASSERT_EQ(tcgetattr(slave, &t), 0);
+  EXPECT_EQ(t.c_lflag, before.c_lflag);
+  close(master);
+  close(slave);
+}
+
+TEST(PosixKeyboardTest, CtrlZGivesTheTerminalBackUntilTheProgramContinues) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  struct termios before;
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setpgid(0, 0);  // a group of its own, whose parent's group is in the session: it can stop
+    dup2(slave, STDIN_FILENO);
+    MakeStdinKeyboard()->WaitForKey(true);
+    _exit(0);
+  }
+  auto wait_for_key_modes = [&] {
+    struct termios t;
+    while (tcgetattr(slave, &t) == 0 && (t.c_lflag & ICANON)) usleep(1000);
+  };
+  wait_for_key_modes();
+  kill(child, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  struct termios t;
+  ASSERT_EQ(tcgetattr(slave, &t), 0);
+  EXPECT_EQ(t.c_lflag, before.c_lflag) << "while stopped";
+  kill(child, SIGCONT);
+  wait_for_key_modes();
+  ASSERT_EQ(write(master, "x", 1), 1);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(tcgetattr(slave, &t), 0);
+  EXPECT_EQ(t.c_lflag, before.c_lflag) << "after the wait";
+  close(master);
+  close(slave);
 }
 
 }  // namespace

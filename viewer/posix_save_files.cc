@@ -19,6 +19,7 @@
 #include <cstring>
 #include <string>
 
+#include "ascii_case.h"
 #include "save_files.h"
 #include "table_format.h"
 
@@ -46,18 +47,6 @@ std::string BaseOf(const std::string& path) {
 // The name of an entry of `directory` that equals `base` but for case of
 // letters, or "" when there is none (or the directory cannot be read; the
 // move itself then fails with the reason).
-// Letters a-z and A-Z match either way, as the viewer matches table names.
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string CaseVariantIn(const std::string& directory, const std::string& base) {
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) return "";

@@ -16,13 +16,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "posix_terminal_guard.h"
 #include "terminal_io.h"
 
 namespace tabview {
 namespace {
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                  SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+constexpr int kEndingOrCrashSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                         SIGBUS, SIGFPE,  SIGILL, SIGABRT};
 
 // What the handlers need, fixed while started.
 struct RestoreState {
@@ -35,34 +36,15 @@ struct RestoreState {
   size_t leave_len = 0;
   int wake_pipe[2] = {-1, -1};
   volatile sig_atomic_t resized = 0;
-  struct sigaction old_actions[NSIG];
-  struct sigaction old_winch, old_tstp, old_cont;
+  CaughtSignals ending;
+  struct sigaction old_winch, old_tstp;
   bool atexit_set = false;
 };
 RestoreState g_state;
 
-void WriteAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-}
-
-void RawModes(struct termios& t) {
-  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-  t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
-  t.c_cc[VMIN] = 1;
-  t.c_cc[VTIME] = 0;
-}
-
 // Leave bytes and saved modes; safe inside a signal handler.
 void PutBack() {
-  WriteAll(STDOUT_FILENO, g_state.leave, g_state.leave_len);
+  WriteAll(STDOUT_FILENO, {g_state.leave, g_state.leave_len});
   if (g_state.raw_input) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_state.saved);
 }
 
@@ -80,37 +62,21 @@ void OnEndingSignal(int sig) {
     g_state.active = 0;
     PutBack();
   }
-  // Let the signal do what it would have done.
-  sigaction(sig, &g_state.old_actions[sig], nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
+  g_state.ending.PassOn(sig);
   errno = saved_errno;
 }
 
 void OnStop(int) {
   int saved_errno = errno;
   if (g_state.active) PutBack();
-  signal(SIGTSTP, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);
-  // Continued.
-  struct sigaction sa{};
-  sa.sa_handler = OnStop;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGTSTP, &sa, nullptr);
+  StopUntilContinued(OnStop);
   if (g_state.active) {
     if (g_state.raw_input) {
       struct termios t = g_state.saved;
-      RawModes(t);
+      SetKeyModes(t);
       tcsetattr(STDIN_FILENO, TCSANOW, &t);
     }
-    WriteAll(STDOUT_FILENO, g_state.enter, g_state.enter_len);
+    WriteAll(STDOUT_FILENO, {g_state.enter, g_state.enter_len});
     g_state.resized = 1;  // the picture must be drawn again
     Wake();
   }
@@ -138,10 +104,7 @@ class PosixTerminal : public TerminalIo {
       for (int fd : g_state.wake_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
       for (int fd : g_state.wake_pipe) fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
-    struct sigaction sa{};
-    sa.sa_handler = OnResize;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGWINCH, &sa, &g_state.old_winch);
+    SetHandler(SIGWINCH, OnResize, &g_state.old_winch);
   }
   ~PosixTerminal() override {
     Restore();
@@ -193,27 +156,22 @@ class PosixTerminal : public TerminalIo {
     std::memcpy(g_state.leave, leave.data(), leave.size());
     g_state.leave_len = leave.size();
     g_state.raw_input = 0;
-    if (HasKeyboard() && tcgetattr(STDIN_FILENO, &g_state.saved) == 0) {
-      struct termios t = g_state.saved;
-      RawModes(t);
-      if (tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) g_state.raw_input = 1;
-    }
-    struct sigaction sa{};
-    sa.sa_handler = OnEndingSignal;
-    sigemptyset(&sa.sa_mask);
-    for (int sig : kEndingSignals) {
-      sigaction(sig, nullptr, &g_state.old_actions[sig]);
-      if (g_state.old_actions[sig].sa_handler != SIG_IGN) sigaction(sig, &sa, nullptr);
-    }
-    struct sigaction stop{};
-    stop.sa_handler = OnStop;
-    sigemptyset(&stop.sa_mask);
-    sigaction(SIGTSTP, &stop, &g_state.old_tstp);
+    const bool saved = HasKeyboard() && tcgetattr(STDIN_FILENO, &g_state.saved) == 0;
+    // The handlers are in place before the modes change, so that no signal
+    // in between can leave the terminal in key modes.
+    g_state.ending.Catch(kEndingOrCrashSignals, OnEndingSignal);
+    SetHandler(SIGTSTP, OnStop, &g_state.old_tstp);
     if (!g_state.atexit_set) {
       std::atexit(OnExit);
       g_state.atexit_set = true;
     }
     g_state.active = 1;
+    if (saved) {
+      struct termios t = g_state.saved;
+      SetKeyModes(t);
+      g_state.raw_input = 1;
+      if (tcsetattr(STDIN_FILENO, TCSANOW, &t) != 0) g_state.raw_input = 0;
+    }
     return Write(enter);
   }
 
@@ -221,7 +179,7 @@ class PosixTerminal : public TerminalIo {
     if (!g_state.active) return;
     g_state.active = 0;
     PutBack();
-    for (int sig : kEndingSignals) sigaction(sig, &g_state.old_actions[sig], nullptr);
+    g_state.ending.Release();
     sigaction(SIGTSTP, &g_state.old_tstp, nullptr);
   }
 

@@ -50,12 +50,6 @@ std::function<int()> Dialogue(const TempDir& dir) {
   };
 }
 
-std::map<std::string, std::string> FilesIn(const TempDir& dir) {
-  std::map<std::string, std::string> files;
-  for (const std::string& name : dir.Names()) files[name] = dir.Read(name).value_or("<unreadable>");
-  return files;
-}
-
 struct IoCase {
   std::string name;
   std::vector<std::string> lines;             // typed, each ended by Enter
@@ -166,7 +160,7 @@ TEST(SaveDialogueIoTest, ScriptedInputThroughAPipe) {
     EXPECT_EQ(run.errors, c.error) << c.name;
     auto expected = c.after;
     expected["other.tab"] = "other";
-    EXPECT_EQ(FilesIn(dir), expected) << c.name;
+    EXPECT_EQ(dir.Files(), expected) << c.name;
     ExpectShown(run.screen, c, "pipe");
     EXPECT_EQ(run.screen.find('\x1b'), std::string::npos) << c.name << ": no screen to clear";
   }
@@ -184,7 +178,7 @@ TEST(SaveDialogueIoTest, TypedAtATerminal) {
     ASSERT_TRUE(run.finished) << c.name << ": still running";
     auto expected = c.after;
     expected["other.tab"] = "other";
-    EXPECT_EQ(FilesIn(dir), expected) << c.name;
+    EXPECT_EQ(dir.Files(), expected) << c.name;
     ExpectShown(run.screen, c, "terminal");
     EXPECT_EQ(run.screen.rfind(kClear, 0), 0u) << c.name << ": screen cleared first";
     if (c.waits_at != nullptr) continue;  // hung up: no settings left to compare
@@ -214,8 +208,8 @@ TEST(SaveDialogueIoTest, SavesToAnotherFileSystem) {
   ChildOutcome run = RunOnPipes(Dialogue(dir), "y\n" + there.At("run2") + "\nmoved\n");
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exit_code, 0) << run.errors;
-  EXPECT_EQ(FilesIn(dir), (std::map<std::string, std::string>{{"other.tab", "other"}}));
-  EXPECT_EQ(FilesIn(there), (std::map<std::string, std::string>{{"run2.tab", Saved("moved")}}));
+  EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{{"other.tab", "other"}}));
+  EXPECT_EQ(there.Files(), (std::map<std::string, std::string>{{"run2.tab", Saved("moved")}}));
 }
 
 TEST(SaveDialogueIoTest, TerminalLineEditing) {
@@ -229,7 +223,7 @@ TEST(SaveDialogueIoTest, TerminalLineEditing) {
   ASSERT_TRUE(run.finished);
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.exit_code, 0) << run.errors;
-  EXPECT_EQ(FilesIn(dir), (std::map<std::string, std::string>{
+  EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{
                               {"other.tab", "other"},
                               {"run2.tab", Saved("\x82\x82 " + long_line.substr(0, 77))}}));
   EXPECT_NE(run.screen.find("?n\b \by\r\n"), std::string::npos) << run.screen;
@@ -264,7 +258,7 @@ TEST(SaveDialogueIoTest, SignalsRestoreTheTerminal) {
     EXPECT_EQ(run.signal, c.signal) << c.name;
     ASSERT_TRUE(run.have_settings) << c.name;
     EXPECT_EQ(run.after.c_lflag, run.before.c_lflag) << c.name << ": terminal restored";
-    EXPECT_EQ(FilesIn(dir),
+    EXPECT_EQ(dir.Files(),
               (std::map<std::string, std::string>{{"other.tab", "other"}, {"vantor.tab", Table()}}))
         << c.name;
   }

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <bitset>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -14,6 +15,7 @@
 #include "save_dialogue.h"
 #include "terminal_text_out.h"
 #include "testing/child_process.h"
+#include "testing/fake_display.h"
 #include "testing/temp_dir.h"
 #include "testing/table_writer.h"
 #include "viewer_app.h"
@@ -31,22 +33,6 @@ std::string Table() {
 std::string Saved(std::string header) {
   header.resize(80, ' ');
   return Table().replace(0, 80, header);
-}
-
-// A display that offers every graphics mode and shows nothing: the chart
-// phase runs through and returns to the main flow.
-class BlindDisplay : public Display {
- public:
-  bool Offers(int16_t) const override { return true; }
-  Status Show(const Framebuffer&, const std::string&) override { return Status::Ok(); }
-  void WaitForKey(bool) override {}
-  void LeaveGraphics() override {}
-};
-
-std::map<std::string, std::string> FilesIn(const TempDir& dir) {
-  std::map<std::string, std::string> files;
-  for (const std::string& name : dir.Names()) files[name] = dir.Read(name).value_or("?");
-  return files;
 }
 
 TEST(SaveFlowTest, TheTableLoadedIsSavedOnlyWithoutATableName) {
@@ -70,7 +56,9 @@ TEST(SaveFlowTest, TheTableLoadedIsSavedOnlyWithoutATableName) {
           TerminalTextOut out(stdout);
           ViewerEnvironment env{PosixDisk(), out, std::cerr,
                                 [](std::unique_ptr<Display>* d) {
-                                  *d = std::make_unique<BlindDisplay>();
+                                  // Every mode, no key waits: the chart
+                                  // phase runs through to the main flow.
+                                  *d = std::make_unique<FakeDisplay>(std::bitset<16>().set());
                                   return Status::Ok();
                                 },
                                 [](const std::string& table) { return RunSaveDialogue(table); }};
@@ -81,7 +69,7 @@ TEST(SaveFlowTest, TheTableLoadedIsSavedOnlyWithoutATableName) {
         "y\nrun2\nby the flow\n");
     ASSERT_TRUE(run.finished) << c.name;
     EXPECT_EQ(run.exit_code, 0) << c.name << ": " << run.errors;
-    EXPECT_EQ(FilesIn(dir), c.after) << c.name << "\n" << run.screen;
+    EXPECT_EQ(dir.Files(), c.after) << c.name << "\n" << run.screen;
   }
 }
 
@@ -104,7 +92,7 @@ TEST(SaveFlowTest, TheProgramSavesTheDefaultTable) {
     GTEST_SKIP() << "no graphics display in this build: " << run.errors << run.screen;
   }
   EXPECT_EQ(run.exit_code, 0) << run.errors;
-  std::map<std::string, std::string> files = FilesIn(dir);
+  std::map<std::string, std::string> files = dir.Files();
   EXPECT_EQ(files.count("Vantor.Tab"), 0u);
   EXPECT_EQ(files["run2.tab"], Saved("by the program"));
 }

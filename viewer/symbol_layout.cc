@@ -11,18 +11,26 @@ namespace {
 
 bool Printed(uint8_t ch) { return ch != 0 && ch != ' ' && ch != 0xFF; }
 
-// The most common colour of the cell's pixels other than `fg`; 0 if none.
-uint8_t CellBackground(const Framebuffer& s, int col, int row, uint8_t fg) {
-  const ScreenMode& m = s.mode();
+// The most common colour other than `other` among the pixels x1 <= x < x2,
+// y1 <= y < y2 of `pixels` (rows `width` long); 0 when there is none.
+uint8_t MostCommonBesides(const std::vector<uint8_t>& pixels, int width, int x1, int y1, int x2,
+                          int y2, uint8_t other) {
   std::array<int, 256> count{};
-  for (int y = row * m.cell_height; y < (row + 1) * m.cell_height && y < s.height(); ++y)
-    for (int x = col * m.cell_width; x < (col + 1) * m.cell_width && x < s.width(); ++x)
-      ++count[s.At(x, y)];
-  count[fg] = 0;
+  for (int y = y1; y < y2; ++y)
+    for (int x = x1; x < x2; ++x) ++count[pixels[static_cast<size_t>(y) * width + x]];
+  count[other] = 0;
   int best = 0;
   for (int c = 1; c < 256; ++c)
     if (count[c] > count[best]) best = c;
   return static_cast<uint8_t>(best);
+}
+
+// The most common colour of the cell's pixels other than `fg`; 0 if none.
+uint8_t CellBackground(const Framebuffer& s, int col, int row, uint8_t fg) {
+  const ScreenMode& m = s.mode();
+  return MostCommonBesides(s.pixels(), s.width(), col * m.cell_width, row * m.cell_height,
+                           std::min((col + 1) * m.cell_width, s.width()),
+                           std::min((row + 1) * m.cell_height, s.height()), fg);
 }
 
 // The grid cell of character i of a label, or false when it lies outside.
@@ -41,6 +49,26 @@ bool LabelCell(const PixelLabel& l, int i, const ScreenMode& m, int cols, int ro
   return *col >= 0 && *col < cols && *row >= 0 && *row < rows;
 }
 
+// The grid cell (row * cols + col) of each printed character of `l`,
+// SIZE_MAX for blanks, in `cells`; false when one of them lies outside the
+// grid, in a `taken` cell or in the cell of another of its characters.
+bool FreeLabelCells(const PixelLabel& l, const ScreenMode& m, int cols, int rows,
+                    const std::vector<bool>& taken, std::vector<size_t>* cells) {
+  const int n = static_cast<int>(l.cp437.size());
+  cells->assign(n, SIZE_MAX);
+  for (int i = 0; i < n; ++i) {
+    if (!Printed(static_cast<uint8_t>(l.cp437[i]))) continue;
+    int col, row;
+    if (!LabelCell(l, i, m, cols, rows, &col, &row)) return false;
+    const size_t cell = static_cast<size_t>(row) * cols + col;
+    if (taken[cell]) return false;
+    for (int j = 0; j < i; ++j)
+      if ((*cells)[j] == cell) return false;
+    (*cells)[i] = cell;
+  }
+  return true;
+}
+
 // Chart titles and axis labels: a label whose characters all find free grid
 // cells at its place is shown there as characters, its glyph pixels turned
 // into the background around them.  A label that does not fit whole (an
@@ -57,39 +85,22 @@ void PlaceLabels(const Framebuffer& screen, int cols, int rows, SymbolLayout& ou
       if (l.upwards != upwards) continue;
       const int n = static_cast<int>(l.cp437.size());
       if (n == 0) continue;
-      std::vector<size_t> cells(n, SIZE_MAX);
-      bool fits = true;
-      for (int i = 0; i < n && fits; ++i) {
-        if (!Printed(static_cast<uint8_t>(l.cp437[i]))) continue;
-        int col, row;
-        fits = LabelCell(l, i, m, cols, rows, &col, &row);
-        if (!fits) break;
-        cells[i] = static_cast<size_t>(row) * cols + col;
-        fits = !taken[cells[i]];
-        for (int j = 0; j < i && fits; ++j) fits = cells[j] != cells[i];
-      }
-      if (!fits) continue;
+      std::vector<size_t> cells;
+      if (!FreeLabelCells(l, m, cols, rows, taken, &cells)) continue;
       const int x1 = std::max(0, l.x), y1 = std::max(0, l.y);
       const int x2 = std::min(W, l.x + (l.upwards ? gh : 8 * n));
       const int y2 = std::min(H, l.y + (l.upwards ? 8 * n : gh));
-      std::array<int, 256> count{};
-      for (int y = y1; y < y2; ++y)
-        for (int x = x1; x < x2; ++x) ++count[out.pixels[static_cast<size_t>(y) * W + x]];
-      count[l.colour] = 0;
-      int bg = 0;
-      for (int c = 1; c < 256; ++c)
-        if (count[c] > count[bg]) bg = c;
+      const uint8_t bg = MostCommonBesides(out.pixels, W, x1, y1, x2, y2, l.colour);
       for (int y = y1; y < y2; ++y)
         for (int x = x1; x < x2; ++x) {
           uint8_t& p = out.pixels[static_cast<size_t>(y) * W + x];
-          if (p == l.colour) p = static_cast<uint8_t>(bg);
+          if (p == l.colour) p = bg;
         }
       for (int i = 0; i < n; ++i) {
         if (cells[i] == SIZE_MAX) continue;
         taken[cells[i]] = true;
         const int col = static_cast<int>(cells[i] % cols), row = static_cast<int>(cells[i] / cols);
-        out.text.push_back({col, row, Cp437Glyph(static_cast<uint8_t>(l.cp437[i])), l.colour,
-                            static_cast<uint8_t>(bg)});
+        out.text.push_back({col, row, Cp437Glyph(static_cast<uint8_t>(l.cp437[i])), l.colour, bg});
       }
     }
   }

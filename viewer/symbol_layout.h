@@ -1,11 +1,12 @@
 // How the text layer of a screen lands on a grid of terminal cells when the
 // screen is drawn with symbols.  A grid at least as wide as the screen's
 // text keeps each printed row as it stands, blank for blank.  On a narrower
-// grid each phrase (printed characters with at most single blanks between them) starts at the cell where its first
-// character lies in the picture and its letters follow side by side, so
-// text stays readable at any grid size; rows that hold text get rows of
-// their own as long as the grid has enough.  The glyph pixels under printed cells are replaced by
-// the cell's background, so symbols never draw letters a second time.
+// grid each phrase (printed characters with at most single blanks between
+// them) starts at the cell where its first character lies in the picture
+// and its letters follow side by side, so text stays readable at any grid
+// size; rows that hold text get rows of their own as long as the grid has
+// enough.  The glyph pixels under printed cells are replaced by the cell's
+// background, so symbols never draw letters a second time.
 // Labels drawn at pixel positions (the screen's labels()) are shown the same
 // way in the cells still free; an upwards label stacks its characters
 // upwards in one grid column.

@@ -13,6 +13,7 @@
 
 #include "testing/run_process.h"
 #include "testing/table_writer.h"
+#include "testing/temp_dir.h"
 
 namespace tabview {
 namespace {
@@ -58,19 +59,13 @@ std::optional<Picture> ReadPicture(const fs::path& path) {
 
 class TabviewScreensTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/tabview-screens-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   ProcessResult Run(const std::string& table, const std::string& modes, const fs::path& pictures) {
     return RunProcess({TABVIEW_BINARY, table}, dir_.string(),
                       {"TABVIEW_DISPLAY=png:" + pictures.string(), "TABVIEW_MODES=" + modes});
   }
 
-  fs::path dir_;
+  TempDir tmp_;
+  const fs::path dir_ = tmp_.path();
 };
 
 const std::string kExample = std::string(VIEWER_SOURCE_DIR) + "/../examples/example.tab";

@@ -63,26 +63,6 @@ CellArea PlacePicture(const ScreenMode& mode, const TerminalSize& size, Terminal
   return {(avail_cols - cols) / 2, (avail_rows - rows) / 2, cols, rows};
 }
 
-std::vector<uint8_t> ScaledRgba(const Framebuffer& screen, int width, int height) {
-  std::vector<uint8_t> out(static_cast<size_t>(width) * height * 4);
-  std::vector<int> src_x(width);
-  for (int x = 0; x < width; ++x) src_x[x] = static_cast<int>(int64_t{x} * screen.width() / width);
-  const auto& pal = screen.palette();
-  uint8_t* p = out.data();
-  for (int y = 0; y < height; ++y) {
-    int sy = static_cast<int>(int64_t{y} * screen.height() / height);
-    const uint8_t* row = screen.pixels().data() + static_cast<size_t>(sy) * screen.width();
-    for (int x = 0; x < width; ++x) {
-      Rgb c = pal[row[src_x[x]]];
-      *p++ = c.r;
-      *p++ = c.g;
-      *p++ = c.b;
-      *p++ = 0xFF;
-    }
-  }
-  return out;
-}
-
 int NearestAnsiColour(Rgb c) {
   int best = 0;
   long best_d = -1;

@@ -37,10 +37,6 @@ struct CellArea {
 // never scrolls.
 CellArea PlacePicture(const ScreenMode& mode, const TerminalSize& size, TerminalKind kind);
 
-// The screen's pixels as RGBA, scaled to `width` x `height` by repeating
-// pixels (no smoothing).
-std::vector<uint8_t> ScaledRgba(const Framebuffer& screen, int width, int height);
-
 // Index 0..15 of the 16 ANSI colours (0-7 normal, 8-15 bright) nearest to
 // `c`, with the PC colours mapped one to one (PC blue is ANSI blue).
 int NearestAnsiColour(Rgb c);

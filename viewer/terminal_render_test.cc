@@ -10,7 +10,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "pixel_pictures.h"
 #include "symbol_layout.h"
+#include "testing/temp_dir.h"
 #include "testing/test_screen.h"
 
 namespace tabview {
@@ -38,21 +40,18 @@ std::vector<uint8_t> NearestIndexes(const std::vector<uint8_t>& rgba, const Fram
 std::vector<uint8_t> DecodeSixel(const std::string& out, int& w, int& h) {
   size_t begin = out.find("\x1bP"), end = out.find("\x1b\\", begin);
   if (begin == std::string::npos || end == std::string::npos) return {};
-  char dir[] = "/tmp/tabview-sixel-XXXXXX";
-  if (!mkdtemp(dir)) return {};
-  std::string six = std::string(dir) + "/p.six", raw = std::string(dir) + "/p.rgba";
-  std::ofstream(six, std::ios::binary) << out.substr(begin, end + 2 - begin);
-  std::string png = std::string(dir) + "/p.png";
+  TempDir dir;
+  const std::string six = dir / "p.six", raw = dir / "p.rgba", png = dir / "p.png";
+  dir.Write("p.six", out.substr(begin, end + 2 - begin));
   std::string cmd = "sixel2png -i " + six + " -o " + png + " && convert " + png +
-                    " -format '%w %h' -write info:" + dir + "/size -depth 8 rgba:" + raw +
+                    " -format '%w %h' -write info:" + dir / "size" + " -depth 8 rgba:" + raw +
                     " 2>/dev/null";
   std::vector<uint8_t> pixels;
   if (std::system(cmd.c_str()) == 0) {
-    std::ifstream(std::string(dir) + "/size") >> w >> h;
+    std::ifstream(dir / "size") >> w >> h;
     std::ifstream in(raw, std::ios::binary);
     pixels.assign(std::istreambuf_iterator<char>(in), {});
   }
-  std::system(("rm -rf " + std::string(dir)).c_str());
   return pixels;
 }
 
@@ -260,7 +259,9 @@ TEST(SymbolLayout, ALabelIsShownWholeOrLeftInThePicture) {
   EXPECT_TRUE(std::count(shown.begin(), shown.end(), 'T') == 0 || first_whole);
   EXPECT_TRUE(std::count(shown.begin(), shown.end(), 'O') == 0 || other_whole);
   EXPECT_FALSE(first_whole && other_whole) << "they cannot both fit";
-  if (!first_whole) EXPECT_EQ(l.pixels[150 * 640 + 20], 14) << "left in the picture";
+  if (!first_whole) {
+    EXPECT_EQ(l.pixels[150 * 640 + 20], 14) << "left in the picture";
+  }
 }
 
 TEST(SymbolLayout, TextRowsGetRowsOfTheirOwnWhileThereIsRoom) {

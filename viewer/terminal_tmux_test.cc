@@ -10,6 +10,7 @@
 #include "framebuffer.h"
 #include "terminal_render.h"
 #include "testing/run_process.h"
+#include "testing/temp_dir.h"
 #include "testing/test_screen.h"
 #include "testing/tmux_session.h"
 
@@ -111,9 +112,8 @@ TEST_F(TerminalInTmux, SymbolScreensShowTextAndColumnsThenTheTerminalComesBack) 
 }
 
 TEST_F(TerminalInTmux, SignalsAndCrashesRestoreTheTerminal) {
-  char dir[] = "/tmp/tabview-tmux-XXXXXX";
-  ASSERT_TRUE(mkdtemp(dir));
-  const std::string pid_file = std::string(dir) + "/pid";
+  TempDir dir;
+  const std::string pid_file = dir / "pid";
   for (std::string how : {"C-c", "SIGTERM", "SIGHUP", "abort", "segv"}) {
     SCOPED_TRACE(how);
     unlink(pid_file.c_str());
@@ -123,8 +123,10 @@ TEST_F(TerminalInTmux, SignalsAndCrashesRestoreTheTerminal) {
       return c.rfind("before-the-charts\n" + std::string(TmuxSession::kPrompt), 0) == 0;
     })) << tmux->last_capture();
     const bool crash = how == "abort" || how == "segv";
+    // In sanitizer builds a crash goes on to the sanitizer's report, whose
+    // length depends on the build; the crash itself is what counts here.
     Run("sh -c 'echo $$ > " + pid_file + "; exec env TABVIEW_DISPLAY=terminal TABVIEW_TERMINAL=16 " +
-        SHOW_SCREENS_BINARY + (crash ? " --crash=" + how : "") + "'");
+        "ASAN_OPTIONS=handle_segv=0 " + SHOW_SCREENS_BINARY + (crash ? " --crash=" + how : "") + "'");
     ASSERT_TRUE(tmux->WaitForText(kTestSummary[4])) << tmux->last_capture();
     if (how == "C-c" || crash) {
       tmux->SendKey(how == "C-c" ? "C-c" : "Space");
@@ -137,7 +139,6 @@ TEST_F(TerminalInTmux, SignalsAndCrashesRestoreTheTerminal) {
     ExpectRestored();
     EXPECT_EQ(tmux->last_capture().find("screens done"), std::string::npos);
   }
-  RunProcess({"/bin/rm", "-rf", dir}, "/");
 }
 
 TEST_F(TerminalInTmux, ViewerChartScreensInTheTerminal) {

@@ -25,15 +25,15 @@ bool IsModifierOnly(SDL_Keycode k) {
   }
 }
 
+// SDL's own handlers would turn Ctrl-C and SIGTERM into a close of the
+// window, which counts as a key; they keep their usual meaning instead.
+void KeepSignalsAlone() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
+
 }  // namespace
 
 bool IsDesktopDriver(const char* name) {
   return name && (std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0);
 }
-
-// SDL's own handlers would turn Ctrl-C and SIGTERM into a close of the
-// window, which counts as a key; they keep their usual meaning instead.
-void KeepSignalsAlone() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
 
 bool DesktopAvailable() {
   KeepSignalsAlone();

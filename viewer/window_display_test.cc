@@ -59,14 +59,7 @@ void ExpectWindowShows(SDL_Surface* s, const Framebuffer& fb, PixelRect r) {
         wrong += !(got == Rgb{});
         continue;
       }
-      int sx = (x - r.x) * fb.width() / r.w, sy = (y - r.y) * fb.height() / r.h;
-      bool ok = false;
-      for (int dy = -1; dy <= 1 && !ok; ++dy)
-        for (int dx = -1; dx <= 1 && !ok; ++dx) {
-          int ax = std::clamp(sx + dx, 0, fb.width() - 1), ay = std::clamp(sy + dy, 0, fb.height() - 1);
-          ok = fb.palette()[fb.At(ax, ay)] == got;
-        }
-      wrong += !ok;
+      wrong += !NearPixelIs(fb, (x - r.x) * fb.width() / r.w, (y - r.y) * fb.height() / r.h, got);
     }
   SDL_UnlockSurface(s);
   EXPECT_EQ(wrong, 0u);

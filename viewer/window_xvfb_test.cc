@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "framebuffer.h"
 #include "testing/run_process.h"
+#include "testing/temp_dir.h"
 #include "testing/test_screen.h"
 #include "testing/xvfb_server.h"
 
@@ -32,12 +32,7 @@ class Background {
       dup2(null, 0);
       dup2(o, 1);
       dup2(o, 2);
-      for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
+      ExecInChild(argv, "", env);
     }
   }
   ~Background() {
@@ -66,21 +61,15 @@ class Background {
   bool done_ = false;
 };
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 class WindowOnXvfb : public ::testing::Test {
  protected:
   void SetUp() override {
     xvfb = XvfbServer::Start(1600, 1200);
     ASSERT_TRUE(xvfb) << "Xvfb did not start";
-    char d[] = "/tmp/tabview-xvfb-XXXXXX";
-    ASSERT_TRUE(mkdtemp(d));
-    dir = d;
   }
-  void TearDown() override { RunProcess({"/bin/rm", "-rf", dir}, "/"); }
+
+  // What the program under test printed into `out`.
+  std::string Said() const { return tmp.Read("out").value_or(""); }
 
   // The environment of the program under test.  In sanitizer builds the
   // X11 and D-Bus libraries SDL loads keep memory until exit; our own code's
@@ -94,13 +83,15 @@ class WindowOnXvfb : public ::testing::Test {
     return RunProcess(argv, "/", {"DISPLAY=" + xvfb->display()}, 5000);
   }
 
-  // The id of the viewer's window, once it is there.
+  // The id of the viewer's window, once it is there; the newest when SDL
+  // has replaced its first X window with another.
   std::string FindWindow() {
     for (int i = 0; i < 500; ++i) {
       ProcessResult r = X({"/usr/bin/xdotool", "search", "--name", "^tabview"});
       std::istringstream ids(r.out);
-      std::string id;
-      if (ids >> id) return id;
+      std::string id, last;
+      while (ids >> id) last = id;
+      if (!last.empty()) return last;
       usleep(20000);
     }
     return "";
@@ -127,21 +118,16 @@ class WindowOnXvfb : public ::testing::Test {
       for (int x = 0; x < w; ++x) {
         const uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
         Rgb got{p[0], p[1], p[2]};
-        int sx = x * fb.width() / w, sy = y * fb.height() / h;
-        bool ok = false;
-        for (int dy = -1; dy <= 1 && !ok; ++dy)
-          for (int dx = -1; dx <= 1 && !ok; ++dx) {
-            int ax = std::clamp(sx + dx, 0, fb.width() - 1), ay = std::clamp(sy + dy, 0, fb.height() - 1);
-            ok = fb.palette()[fb.At(ax, ay)] == got;
-          }
-        wrong += !ok;
+        wrong += !NearPixelIs(fb, x * fb.width() / w, y * fb.height() / h, got);
       }
     return wrong;
   }
 
-  // Waits until the window shows `fb`; the last shot's size in w, h.
-  bool WaitForPicture(const std::string& id, const Framebuffer& fb, int& w, int& h) {
+  // Waits until the window shows `fb`; the last shot's size in w, h.  `id`
+  // follows the window should SDL replace it meanwhile.
+  bool WaitForPicture(std::string& id, const Framebuffer& fb, int& w, int& h) {
     for (int i = 0; i < 100; ++i) {
+      if (i > 0) id = FindWindow();
       std::vector<uint8_t> rgb = Screenshot(id, w, h);
       if (!rgb.empty() && Mismatches(rgb, w, h, fb) == 0) return true;
       usleep(50000);
@@ -150,14 +136,15 @@ class WindowOnXvfb : public ::testing::Test {
   }
 
   std::unique_ptr<XvfbServer> xvfb;
-  std::string dir;
+  TempDir tmp;
+  const std::string dir = tmp.path();
 };
 
 TEST_F(WindowOnXvfb, AutoPicksTheWindowKeysAdvanceAndClosingCountsAsAKey) {
   const std::string out = dir + "/out";
   Background run({SHOW_SCREENS_BINARY}, WindowEnv("auto"), out);
-  const std::string id = FindWindow();
-  ASSERT_NE(id, "") << "no window appeared; the program said: " << Slurp(out);
+  std::string id = FindWindow();
+  ASSERT_NE(id, "") << "no window appeared; the program said: " << Said();
 
   Framebuffer fb(*FindScreenMode(12));
   FillTestScreen(fb, 1);
@@ -172,13 +159,13 @@ TEST_F(WindowOnXvfb, AutoPicksTheWindowKeysAdvanceAndClosingCountsAsAKey) {
 
   ASSERT_EQ(X({X11_CLOSE_BINARY, id}).exit_status, 0);
   EXPECT_EQ(run.Wait(10000), 0);
-  EXPECT_EQ(Slurp(out), "screens done\n");
+  EXPECT_EQ(Said(), "screens done\n");
 }
 
 TEST_F(WindowOnXvfb, NarrowModeGetsTheFourToThreeShape) {
   Background run({SHOW_SCREENS_BINARY, "--mode", "2"}, WindowEnv("window"), dir + "/out");
-  const std::string id = FindWindow();
-  ASSERT_NE(id, "") << "no window appeared; the program said: " << Slurp(dir + "/out");
+  std::string id = FindWindow();
+  ASSERT_NE(id, "") << "no window appeared; the program said: " << Said();
   Framebuffer fb(*FindScreenMode(2));
   FillTestScreen(fb, 1);
   int w = 0, h = 0;
@@ -193,10 +180,10 @@ TEST_F(WindowOnXvfb, NarrowModeGetsTheFourToThreeShape) {
 TEST_F(WindowOnXvfb, SigtermEndsTheProgramInsteadOfAdvancing) {
   const std::string out = dir + "/out";
   Background run({SHOW_SCREENS_BINARY}, WindowEnv("window"), out);
-  ASSERT_NE(FindWindow(), "") << Slurp(out);
+  ASSERT_NE(FindWindow(), "") << Said();
   kill(run.pid(), SIGTERM);
   EXPECT_EQ(run.Wait(10000), 128 + SIGTERM);
-  EXPECT_EQ(Slurp(out), "");
+  EXPECT_EQ(Said(), "");
 }
 
 }  // namespace

@@ -8,12 +8,11 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "chart_screens.h"
 #include "measurements.h"
 #include "png_image.h"
-#include "testing/table_writer.h"
+#include "testing/largest_tables.h"
 
 namespace tabview {
 namespace {
@@ -29,26 +28,8 @@ class NullDisplay : public Display {
   void LeaveGraphics() override {}
 };
 
-// Record times between 270 and 1350 ms, on the 54 ms grid once quantised.
-std::vector<TableEntry> LargestTable() {
-  std::vector<TableEntry> r;
-  uint32_t seed = 12345;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return 270 + static_cast<int32_t>((seed >> 8) % 1081);
-  };
-  int32_t t = 1000;
-  r.push_back({t, "BSI"});
-  for (int i = 0; i < 16382; ++i) r.push_back({t += next(), "CSI"});
-  r.push_back({t += 100, "BSC"});
-  for (int i = 0; i < 16381; ++i) r.push_back({t += next(), "CSC"});
-  r.push_back({t += 100, "BJI"});
-  r.push_back({t += 65, "EJI"});
-  return r;
-}
-
 Measurements Load() {
-  const std::string bytes = MakeTable({"largest table", "", ""}, LargestTable());
+  const std::string bytes = ScatteredLargestTable();
   StringTextOut reports;
   Measurements m;
   if (!LoadMeasurements("largest.tab", bytes, reports, &m).ok()) std::abort();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "pixel_pictures.h"
 #include "terminal_display.h"
 #include "terminal_render.h"
 #include "testing/test_screen.h"

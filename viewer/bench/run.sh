@@ -17,17 +17,7 @@ command -v hyperfine >/dev/null || {
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # 1 BSI, 16382 CSI, ESI, BSC, 16379 CSC, ESC, BJI, EJI = 32767 records
-awk 'BEGIN {
-  print "header1 Largest table: 32767 records"
-  print "header2 16382 compressed and 16379 incompressible records"
-  print "header3 made by viewer/bench/run.sh"
-  t = 36000000; print t, "BSI"
-  for (i = 0; i < 16382; i++) { t += 300 + (i * 7919) % 300; print t, "CSI" }
-  t += 50; print t, "ESI"; t += 1000; print t, "BSC"
-  for (i = 0; i < 16379; i++) { t += 700 + (i * 104729) % 500; print t, "CSC" }
-  t += 50; print t, "ESC"; t += 1000; print t, "BJI"; t += 6481; print t, "EJI"
-}' > "$work/big.txt"
-build/viewer/make_table "$work/big.txt" "$work/big.tab"
+build/viewer/make_table --largest=steady "$work/big.tab"
 ls -l "$work/big.tab"
 cd "$work"
 tabview="$OLDPWD/build/viewer/tabview"

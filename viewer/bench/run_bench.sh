@@ -13,17 +13,8 @@ trap 'rm -rf "$work"' EXIT
 
 "$build/bench/chart_screens_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-# The largest table: 32767 records.
-awk 'BEGIN {
-  seed = 12345; t = 1000
-  print "header1 largest table"
-  print t " BSI"
-  for (i = 0; i < 16382; i++) { seed = (seed * 1103515245 + 12345) % 4294967296; t += 270 + int(seed / 256) % 1081; print t " CSI" }
-  t += 100; print t " BSC"
-  for (i = 0; i < 16381; i++) { seed = (seed * 1103515245 + 12345) % 4294967296; t += 270 + int(seed / 256) % 1081; print t " CSC" }
-  t += 100; print t " BJI"; t += 65; print t " EJI"
-}' > "$work/largest.txt"
-"$build/make_table" "$work/largest.txt" "$work/largest.tab"
+# The largest table, as chart_screens_bench builds it: 32767 records.
+"$build/make_table" --largest=scattered "$work/largest.tab"
 
 # Two 20-bar charts side by side, as the first chart screen has them.
 awk 'BEGIN { for (i = 1; i <= 20; i++) print i, (i * 37) % 23 + 1, (i * 53) % 19 + 1 }' > "$work/bars.dat"

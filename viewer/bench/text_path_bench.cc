@@ -3,7 +3,8 @@
 //
 //   tabview_bench [--table=FILE] [benchmark flags]
 //
-// Without --table it builds a 32767-record table in memory.
+// Without --table it builds the steady largest table (32767 records) in
+// memory.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -14,25 +15,11 @@
 #include "histogram.h"
 #include "measurements.h"
 #include "summary.h"
-#include "testing/table_writer.h"
+#include "testing/largest_tables.h"
 
 namespace {
 
 std::string g_table;
-
-std::string LargestTable() {
-  std::vector<tabview::TableEntry> records;
-  int32_t t = 36000000;
-  records.push_back({t, "BSI"});
-  for (int i = 0; i < 16382; ++i) records.push_back({t += 300 + (i * 7919) % 300, "CSI"});
-  records.push_back({t += 50, "ESI"});
-  records.push_back({t += 1000, "BSC"});
-  for (int i = 0; i < 16379; ++i) records.push_back({t += 700 + (i * 104729) % 500, "CSC"});
-  records.push_back({t += 50, "ESC"});
-  records.push_back({t += 1000, "BJI"});
-  records.push_back({t += 6481, "EJI"});
-  return tabview::MakeTable({"Largest table", "32767 records", ""}, records);
-}
 
 void BM_LoadStatisticsHistogramsSummary(benchmark::State& state) {
   for (auto _ : state) {
@@ -67,7 +54,7 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  if (g_table.empty()) g_table = LargestTable();
+  if (g_table.empty()) g_table = tabview::SteadyLargestTable();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -14,7 +14,7 @@ namespace tabview {
 
 namespace {
 
-constexpr auto kGuard = std::chrono::seconds(20);
+constexpr int kTerminalGuardMs = 20000;
 
 int Occurrences(const std::string& text, const std::string& what) {
   if (what.empty()) return 1 << 20;
@@ -40,11 +40,11 @@ void Record(int status, ChildOutcome* outcome) {
 }
 
 // Watches `fds` (each with its output; -1 is skipped) until the child ends
-// or the guard runs out; `on_turn` runs on every turn of the loop and may
+// or `guard_ms` run out; `on_turn` runs on every turn of the loop and may
 // set an fd to -1.
 void Watch(pid_t pid, std::vector<std::pair<int, std::string*>>& fds,
-           const std::function<void()>& on_turn, ChildOutcome* outcome) {
-  const auto deadline = std::chrono::steady_clock::now() + kGuard;
+           const std::function<void()>& on_turn, int guard_ms, ChildOutcome* outcome) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(guard_ms);
   auto read_ready = [&](int timeout) {
     std::vector<pollfd> polls;
     for (auto& [fd, out] : fds) {
@@ -122,7 +122,7 @@ ChildOutcome RunOnTerminal(const std::function<int()>& body, const std::vector<T
       }
     }
   };
-  Watch(pid, fds, on_turn, &outcome);
+  Watch(pid, fds, on_turn, kTerminalGuardMs, &outcome);
   if (slave >= 0 && master >= 0) {
     outcome.have_settings = outcome.have_settings && tcgetattr(slave, &outcome.after) == 0;
   } else {
@@ -134,7 +134,8 @@ ChildOutcome RunOnTerminal(const std::function<int()>& body, const std::vector<T
   return outcome;
 }
 
-ChildOutcome RunOnPipes(const std::function<int()>& body, const std::string& input) {
+ChildOutcome RunOnPipes(const std::function<int()>& body, const std::string& input,
+                        int guard_ms) {
   ChildOutcome outcome;
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
@@ -158,7 +159,7 @@ ChildOutcome RunOnPipes(const std::function<int()>& body, const std::string& inp
   close(in[1]);
   std::vector<std::pair<int, std::string*>> fds = {{out[0], &outcome.screen},
                                                    {err[0], &outcome.errors}};
-  Watch(pid, fds, nullptr, &outcome);
+  Watch(pid, fds, nullptr, guard_ms, &outcome);
   close(out[0]);
   close(err[0]);
   return outcome;

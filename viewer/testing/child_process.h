@@ -1,7 +1,8 @@
 // Runs a function in a child process whose standard input and output are a
 // pseudo-terminal or pipes, and records what it showed, how it ended and, on
-// a terminal, the terminal's settings afterwards.  Every run has a guard of
-// 20 seconds, after which the child is killed (a hang, not a slow run).
+// a terminal, the terminal's settings afterwards.  Every run has a guard (20
+// seconds unless given), after which the child is killed (a hang, not a slow
+// run).
 #pragma once
 
 #include <termios.h>
@@ -38,6 +39,7 @@ struct TerminalStep {
 // The child runs `body` and exits with what it returns.  Standard error is
 // a pipe in both cases.
 ChildOutcome RunOnTerminal(const std::function<int()>& body, const std::vector<TerminalStep>& steps);
-ChildOutcome RunOnPipes(const std::function<int()>& body, const std::string& input);
+ChildOutcome RunOnPipes(const std::function<int()>& body, const std::string& input,
+                        int guard_ms = 20000);
 
 }  // namespace tabview

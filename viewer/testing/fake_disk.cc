@@ -1,21 +1,10 @@
 #include "testing/fake_disk.h"
 
-#include <algorithm>
 #include <vector>
 
+#include "ascii_case.h"
+
 namespace tabview {
-namespace {
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
-           return up(x) == up(y);
-         });
-}
-
-}  // namespace
-
 std::optional<std::string> FakeDisk::FindOrdinaryFile(const std::string& name) {
   if (files_.count(name)) return name;
   std::vector<std::string> matches;

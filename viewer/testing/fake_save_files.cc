@@ -1,21 +1,12 @@
 #include "testing/fake_save_files.h"
 
+#include "ascii_case.h"
+
 namespace tabview {
-
-namespace {
-
-std::string Folded(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
-}  // namespace
 
 const std::string* FakeSaveFiles::Find(const std::string& name) const {
   for (const auto& [path, bytes] : files_) {
-    if (Folded(path) == Folded(name)) return &path;
+    if (SameIgnoringCase(path, name)) return &path;
   }
   return nullptr;
 }

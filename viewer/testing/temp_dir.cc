@@ -47,4 +47,10 @@ std::set<std::string> TempDir::Names() const {
   return names;
 }
 
+std::map<std::string, std::string> TempDir::Files() const {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : Names()) files[name] = Read(name).value_or("<unreadable>");
+  return files;
+}
+
 }  // namespace tabview

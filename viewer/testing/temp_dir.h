@@ -2,6 +2,7 @@
 // and small helpers to put files there and look at them.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,6 +27,9 @@ class TempDir {
   std::optional<std::string> Read(const std::string& name) const;
   // The names in the directory (not "." and "..").
   std::set<std::string> Names() const;
+  // Every name in the directory with the file's bytes ("<unreadable>" for
+  // one that cannot be read, such as a subdirectory).
+  std::map<std::string, std::string> Files() const;
 
  private:
   std::string path_;

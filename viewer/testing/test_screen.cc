@@ -1,5 +1,6 @@
 #include "test_screen.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tabview {
@@ -70,6 +71,15 @@ void FillTestScreen(Framebuffer& fb, int variant, std::vector<TestColumn>* colum
   }
   PrintTestText(fb, m.text_cols / 2 - 6, m.text_rows - 1, variant == 2 ? "Screen two" : "Milliseconds",
                 Colour(fb, 14));
+}
+
+bool NearPixelIs(const Framebuffer& fb, int x, int y, Rgb got) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int ax = std::clamp(x + dx, 0, fb.width() - 1), ay = std::clamp(y + dy, 0, fb.height() - 1);
+      if (fb.palette()[fb.At(ax, ay)] == got) return true;
+    }
+  return false;
 }
 
 }  // namespace tabview

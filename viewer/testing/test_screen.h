@@ -23,6 +23,10 @@ void PrintTestText(Framebuffer& fb, int col, int row, const std::string& text, u
 // `variant` 2 draws a different second screen.
 void FillTestScreen(Framebuffer& fb, int variant = 1, std::vector<TestColumn>* columns = nullptr);
 
+// True when `got` is the colour of screen pixel (x, y) or, at the seams of
+// uneven scaling, of one of its eight neighbours (clamped to the screen).
+bool NearPixelIs(const Framebuffer& fb, int x, int y, Rgb got);
+
 // The summary lines FillTestScreen prints.
 extern const char* const kTestSummary[5];
 

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "testing/run_process.h"
+
 namespace tabview {
 
 std::unique_ptr<XvfbServer> XvfbServer::Start(int width, int height) {
@@ -22,10 +24,9 @@ std::unique_ptr<XvfbServer> XvfbServer::Start(int width, int height) {
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
-    const std::string fd = std::to_string(fds[1]);
-    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-          "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-    _exit(127);
+    ExecInChild({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                 "-nolisten", "tcp", "-noreset"},
+                "", {});
   }
   close(fds[1]);
   // Xvfb writes the display number it chose once it accepts clients.
