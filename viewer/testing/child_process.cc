@@ -86,19 +86,37 @@ ChildOutcome RunOnTerminal(const std::function<int()>& body, const std::vector<T
   ChildOutcome outcome;
   int errors[2];
   if (pipe2(errors, O_CLOEXEC) != 0) return outcome;
+  // The child starts only once the terminal's settings were read, so that
+  // "before" never sees what the child already changed.
+  int go[2];
+  if (pipe2(go, O_CLOEXEC) != 0) {
+    close(errors[0]);
+    close(errors[1]);
+    return outcome;
+  }
   int master = -1;
   pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid < 0) return outcome;
+  if (pid < 0) {
+    for (int fd : {errors[0], errors[1], go[0], go[1]}) close(fd);
+    return outcome;
+  }
   if (pid == 0) {
     dup2(errors[1], 2);
     close(errors[0]);
     close(errors[1]);
+    close(go[1]);
+    char started;
+    while (read(go[0], &started, 1) < 0 && errno == EINTR) {
+    }
+    close(go[0]);
     _exit(body());
   }
   close(errors[1]);
+  close(go[0]);
   // Held open so that the terminal's settings can be read after the end.
   int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
   outcome.have_settings = slave >= 0 && tcgetattr(slave, &outcome.before) == 0;
+  close(go[1]);  // the child may start
 
   std::vector<std::pair<int, std::string*>> fds = {{master, &outcome.screen},
                                                    {errors[0], &outcome.errors}};
