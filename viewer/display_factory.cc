@@ -1,12 +1,14 @@
 #include "display_factory.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
 #include "keyboard.h"
 #include "mode_list.h"
 #include "png_display.h"
-#include "screen_displays.h"
+#include "screen_module.h"
 
 namespace tabview {
 namespace {
@@ -19,6 +21,17 @@ class TextOnlyDisplay : public Display {
   void LeaveGraphics() override {}
 };
 
+// True when a window or the terminal could show charts at all: without a
+// desktop and with standard output not a terminal there is no need to load
+// the displays.
+bool ScreenPossible() {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY") || isatty(STDOUT_FILENO) == 1;
+}
+
 }  // namespace
 
 std::unique_ptr<Display> MakeTextOnlyDisplay() {
@@ -30,12 +43,17 @@ Status MakeDisplay(std::unique_ptr<Display>* display) {
   const char* name = std::getenv("TABVIEW_DISPLAY");
   const std::string kind = name ? name : "";
   std::unique_ptr<Display> made;
+  const ScreenDisplayEntries* screens = nullptr;
   if (kind.empty() || kind == "auto") {
-    Status s = MakeAutoDisplay(&made);
-    if (!s.ok()) return s;
+    if (ScreenPossible()) {
+      Status s = FindScreenDisplays(&screens);
+      if (s.ok()) s = screens->automatic(&made);
+      if (!s.ok()) return s;
+    }
     if (!made) made = MakeTextOnlyDisplay();
   } else if (kind == "window" || kind == "terminal") {
-    Status s = kind == "window" ? MakeWindowDisplay(&made) : MakeTerminalDisplay(&made);
+    Status s = FindScreenDisplays(&screens);
+    if (s.ok()) s = kind == "window" ? screens->window(&made) : screens->terminal(&made);
     if (!s.ok()) return s;
   } else if (kind == "text") {
     made = MakeTextOnlyDisplay();

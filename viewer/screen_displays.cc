@@ -9,6 +9,7 @@
 #include "terminal_display.h"
 #include "terminal_io.h"
 #include "terminal_kind.h"
+#include "screen_module.h"
 #include "window_display.h"
 
 extern char** environ;
@@ -91,4 +92,20 @@ Status MakeAutoDisplay(std::unique_ptr<Display>* display) {
   return Status::Ok();
 }
 
+namespace {
+
+constexpr ScreenDisplayEntries kEntries = {&MakeWindowDisplay, &MakeTerminalDisplay,
+                                           &MakeAutoDisplay};
+
+// Linked into a program (tests, tools), the displays are there at once.
+const bool kRegistered = (RegisterScreenDisplays(kEntries), true);
+
+}  // namespace
+
 }  // namespace tabview
+
+// The module's entry point (see screen_module.h).
+extern "C" __attribute__((visibility("default"))) const tabview::ScreenDisplayEntries*
+tabview_screen_displays() {
+  return &tabview::kEntries;
+}
