@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -77,6 +78,32 @@ TEST(EndToEndTest, WithoutGraphicsTheDefaultTableEndsWithTheMessage) {
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.out, kUnknown + "Graphics screenmode required to display charts.\n");
   EXPECT_EQ(r.err, "");
+}
+
+// The window and terminal displays are a module beside the program, loaded
+// only when a screen goes there: a program without it still does every
+// other kind of run, and says clearly what is missing when it is needed.
+TEST(EndToEndTest, TheDisplayModuleIsLoadedOnlyWhenNeeded) {
+  TempDir dir;
+  dir.Write("vantor.tab", kTable);
+  const std::string alone = dir / "tabview";
+  std::filesystem::copy_file(TABVIEW_BINARY, alone);
+  ASSERT_EQ(chmod(alone.c_str(), 0755), 0);
+  auto run = [&](std::vector<std::string> args, std::vector<std::string> env) {
+    args.insert(args.begin(), alone);
+    return RunProcess(args, dir.path(), env);
+  };
+  const ProcessResult text = run({"/T"}, {"TABVIEW_DISPLAY=auto", "DISPLAY=:0"});
+  EXPECT_EQ(text.exit_status, 0);
+  EXPECT_EQ(text.out, kUnknown + kSummary);
+  const ProcessResult no_screen = run({}, {"TABVIEW_DISPLAY=auto", "DISPLAY=", "WAYLAND_DISPLAY="});
+  EXPECT_EQ(no_screen.out, kUnknown + "Graphics screenmode required to display charts.\n");
+  EXPECT_EQ(no_screen.err, "");
+  const ProcessResult forced = run({}, {"TABVIEW_DISPLAY=terminal"});
+  EXPECT_NE(forced.exit_status, 0);
+  EXPECT_EQ(forced.err.rfind("tabview: cannot load the window and terminal displays: ", 0), 0u)
+      << forced.err;
+  EXPECT_NE(forced.err.find("tabview-screens.so"), std::string::npos) << forced.err;
 }
 
 // Names of the table that are no ordinary file: missing, never opened, so
