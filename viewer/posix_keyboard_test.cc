@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "keyboard.h"
+#include "testing/pty_child.h"
 
 namespace tabview {
 namespace {
@@ -164,39 +165,19 @@ TEST(PosixKeyboardTest, ASignalIgnoredBeforeTheWaitStaysIgnored) {
 }
 
 TEST(PosixKeyboardTest, CtrlZGivesTheTerminalBackUntilTheProgramContinues) {
-  int master = -1, slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  struct termios before;
-  ASSERT_EQ(tcgetattr(slave, &before), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    setpgid(0, 0);  // a group of its own, whose parent's group is in the session: it can stop
+  PtyChild child([](int slave) {
     dup2(slave, STDIN_FILENO);
     MakeStdinKeyboard()->WaitForKey(true);
-    _exit(0);
-  }
-  auto wait_for_key_modes = [&] {
-    struct termios t;
-    while (tcgetattr(slave, &t) == 0 && (t.c_lflag & ICANON)) usleep(1000);
-  };
-  wait_for_key_modes();
-  kill(child, SIGTSTP);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
-  ASSERT_TRUE(WIFSTOPPED(status));
-  struct termios t;
-  ASSERT_EQ(tcgetattr(slave, &t), 0);
-  EXPECT_EQ(t.c_lflag, before.c_lflag) << "while stopped";
-  kill(child, SIGCONT);
-  wait_for_key_modes();
-  ASSERT_EQ(write(master, "x", 1), 1);
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(tcgetattr(slave, &t), 0);
-  EXPECT_EQ(t.c_lflag, before.c_lflag) << "after the wait";
-  close(master);
-  close(slave);
+    return 0;
+  });
+  ASSERT_TRUE(child.started());
+  child.WaitForKeyModes();
+  ASSERT_TRUE(child.Stop());
+  EXPECT_EQ(child.Now().c_lflag, child.before().c_lflag) << "while stopped";
+  child.Continue();
+  ASSERT_EQ(write(child.master(), "x", 1), 1);
+  EXPECT_EQ(child.WaitForExit(), 0);
+  EXPECT_EQ(child.Now().c_lflag, child.before().c_lflag) << "after the wait";
 }
 
 }  // namespace

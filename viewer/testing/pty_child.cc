@@ -1,0 +1,59 @@
+#include "testing/pty_child.h"
+
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tabview {
+
+PtyChild::PtyChild(const std::function<int(int slave)>& body) {
+  if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
+  if (tcgetattr(slave_, &before_) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    setpgid(0, 0);  // a group of its own, whose parent's group is in the session: it can stop
+    _exit(body(slave_));
+  }
+}
+
+PtyChild::~PtyChild() {
+  if (pid_ > 0 && !ended_) {  // a test that failed half way: end the child
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+}
+
+struct termios PtyChild::Now() const {
+  struct termios t{};
+  tcgetattr(slave_, &t);
+  return t;
+}
+
+void PtyChild::WaitForKeyModes() const {
+  struct termios t;
+  while (tcgetattr(slave_, &t) == 0 && (t.c_lflag & ICANON)) usleep(1000);
+}
+
+bool PtyChild::Stop() const {
+  kill(pid_, SIGTSTP);
+  int status = 0;
+  return waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+}
+
+void PtyChild::Continue() const {
+  kill(pid_, SIGCONT);
+  WaitForKeyModes();
+}
+
+int PtyChild::WaitForExit() {
+  int status = 0;
+  if (waitpid(pid_, &status, 0) != pid_) return -1;
+  ended_ = true;
+  if (!WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+}  // namespace tabview

@@ -1,0 +1,47 @@
+// A child process in a process group of its own on a new pseudo-terminal,
+// for tests of what a stop by Ctrl-Z (SIGTSTP) and a continue do to the
+// terminal's settings.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <functional>
+
+namespace tabview {
+
+class PtyChild {
+ public:
+  // Forks; the child runs `body(slave)` and exits with what it returns.
+  // started() is false when no pseudo-terminal or process could be made.
+  explicit PtyChild(const std::function<int(int slave)>& body);
+  // Ends a child still running (a test that failed half way).
+  ~PtyChild();
+  PtyChild(const PtyChild&) = delete;
+  PtyChild& operator=(const PtyChild&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  int master() const { return master_; }
+  int slave() const { return slave_; }
+  // The terminal's settings before the child ran.
+  const struct termios& before() const { return before_; }
+  // The terminal's settings now.
+  struct termios Now() const;
+
+  // Waits until the child has taken the terminal out of line mode.
+  void WaitForKeyModes() const;
+  // Stops the child with SIGTSTP; true once it has stopped.
+  bool Stop() const;
+  // Continues a stopped child and waits for its key modes again.
+  void Continue() const;
+  // Waits for the child's end: its exit status, or -1 when a signal ended it.
+  int WaitForExit();
+
+ private:
+  int master_ = -1, slave_ = -1;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  struct termios before_{};
+};
+
+}  // namespace tabview
