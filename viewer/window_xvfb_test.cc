@@ -172,7 +172,11 @@ TEST_F(WindowOnXvfb, NarrowModeGetsTheFourToThreeShape) {
   ASSERT_TRUE(WaitForPicture(id, fb, w, h));
   EXPECT_EQ(w, 1280);
   EXPECT_EQ(h, 960);  // 200 lines as tall as 480
+  // A close counts as a key; the second is sent once screen 2 shows, since
+  // the wait after screen 1 drops whatever else is waiting then.
   X({X11_CLOSE_BINARY, id});
+  FillTestScreen(fb, 2);
+  ASSERT_TRUE(WaitForPicture(id, fb, w, h)) << "closing did not lead to screen 2";
   X({X11_CLOSE_BINARY, id});
   EXPECT_EQ(run.Wait(10000), 0);
 }
