@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -112,56 +111,36 @@ TEST(PosixKeyboardTest, OnATerminalOneKeyIsTakenAndTheSettingsComeBack) {
 TEST(PosixKeyboardTest, ASignalDuringTheWaitLeavesTheTerminalAsItWas) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sig);
-    int master = -1, slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    struct termios before;
-    ASSERT_EQ(tcgetattr(slave, &before), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    PtyChild child([](int slave) {
       dup2(slave, STDIN_FILENO);
       MakeStdinKeyboard()->WaitForKey(true);
-      _exit(0);
-    }
-    struct termios t;
-    while (tcgetattr(slave, &t) == 0 && (t.c_lflag & ICANON)) usleep(1000);
-    kill(child, sig);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), sig);
-    ASSERT_EQ(tcgetattr(slave, &t), 0);
-    EXPECT_EQ(t.c_lflag, before.c_lflag);
-    EXPECT_EQ(t.c_iflag, before.c_iflag);
-    close(master);
-    close(slave);
+      return 0;
+    });
+    ASSERT_TRUE(child.started());
+    child.WaitForKeyModes();
+    child.Send(sig);
+    int end_signal = 0;
+    EXPECT_EQ(child.WaitForExit(&end_signal), -1);
+    EXPECT_EQ(end_signal, sig);
+    EXPECT_EQ(child.Now().c_lflag, child.before().c_lflag);
+    EXPECT_EQ(child.Now().c_iflag, child.before().c_iflag);
   }
 }
 
 TEST(PosixKeyboardTest, ASignalIgnoredBeforeTheWaitStaysIgnored) {
-  int master = -1, slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  struct termios before;
-  ASSERT_EQ(tcgetattr(slave, &before), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  PtyChild child([](int slave) {
     signal(SIGHUP, SIG_IGN);  // as under nohup
     dup2(slave, STDIN_FILENO);
     MakeStdinKeyboard()->WaitForKey(true);
-    _exit(0);
-  }
-  struct termios t;
-  while (tcgetattr(slave, &t) == 0 && (t.c_lflag & ICANON)) usleep(1000);
-  kill(child, SIGHUP);
-  ASSERT_EQ(write(master, "x", 1), 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  ASSERT_EQ(tcgetattr(slave, &t), 0);
-  EXPECT_EQ(t.c_lflag, before.c_lflag);
-  close(master);
-  close(slave);
+    return 0;
+  });
+  ASSERT_TRUE(child.started());
+  child.WaitForKeyModes();
+  child.Send(SIGHUP);
+  ASSERT_EQ(write(child.master(), "x", 1), 1);
+  int end_signal = 0;
+  EXPECT_EQ(child.WaitForExit(&end_signal), 0) << "ended by signal " << end_signal;
+  EXPECT_EQ(child.Now().c_lflag, child.before().c_lflag);
 }
 
 TEST(PosixKeyboardTest, CtrlZGivesTheTerminalBackUntilTheProgramContinues) {

@@ -16,6 +16,15 @@
 namespace keldro::testing {
 namespace {
 
+// In a forked child: runs argv[0] with `argv`; exits 127 when it cannot.
+[[noreturn]] void ExecOrExit(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
+}
+
 int64_t NowMs() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -88,11 +97,7 @@ RunResult RunProgram(const std::vector<std::string>& argv,
     dup2(err[1], 2);
     close(out[0]);
     close(err[0]);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    ExecOrExit(argv);
   }
   close(out[1]);
   close(err[1]);
@@ -122,11 +127,7 @@ Simulator::Simulator(const std::string& mode, const std::string& log,
       argv.push_back("--log");
       argv.push_back(log);
     }
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    ExecOrExit(argv);
   }
   close(out[1]);
   // Its first line is the pseudo-terminal's path.

@@ -48,10 +48,14 @@ void PtyChild::Continue() const {
   WaitForKeyModes();
 }
 
-int PtyChild::WaitForExit() {
+void PtyChild::Send(int sig) const { kill(pid_, sig); }
+
+int PtyChild::WaitForExit(int* end_signal) {
   int status = 0;
+  if (end_signal) *end_signal = 0;
   if (waitpid(pid_, &status, 0) != pid_) return -1;
   ended_ = true;
+  if (WIFSIGNALED(status) && end_signal) *end_signal = WTERMSIG(status);
   if (!WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
 }

@@ -34,8 +34,11 @@ class PtyChild {
   bool Stop() const;
   // Continues a stopped child and waits for its key modes again.
   void Continue() const;
-  // Waits for the child's end: its exit status, or -1 when a signal ended it.
-  int WaitForExit();
+  // Sends `sig` to the child.
+  void Send(int sig) const;
+  // Waits for the child's end: its exit status, or -1 when a signal ended
+  // it; `*end_signal` (when given) gets that signal, else 0.
+  int WaitForExit(int* end_signal = nullptr);
 
  private:
   int master_ = -1, slave_ = -1;
