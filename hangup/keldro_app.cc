@@ -11,17 +11,17 @@ constexpr int32_t kSpeeds[] = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 }  // namespace
 
-StartupChoice ReadStartup(const std::vector<std::string>& args,
-                          const std::optional<std::string>& dte) {
+StartupChoice ReadStartup(const Invocation& invocation) {
   StartupChoice choice;
-  if (args.empty()) return choice;
-  const int64_t number = LeadingInteger(args[0]);
+  if (invocation.args.empty()) return choice;
+  const int64_t number = LeadingInteger(invocation.args[0]);
   if (number < 1 || number > 8) return choice;
-  choice.port_number = static_cast<int16_t>(number - 1);
+  choice.port.number = static_cast<int16_t>(number - 1);
 
   // The whole value is compared, so that 2400 + 65536 (or + 2^32) is no
   // 2400 in disguise.
-  const int64_t speed = dte ? LeadingInteger(*dte) : kDefaultSpeed;
+  const int64_t speed =
+      invocation.dte ? LeadingInteger(*invocation.dte) : kDefaultSpeed;
   choice.kind = StartupChoice::kBadSpeed;
   for (int32_t allowed : kSpeeds) {
     if (speed == allowed) {
@@ -29,16 +29,24 @@ StartupChoice ReadStartup(const std::vector<std::string>& args,
       choice.speed = allowed;
     }
   }
+  if (choice.kind != StartupChoice::kRun) return choice;
+
+  const std::optional<PortAddress> where =
+      ReadComa(choice.port.number, invocation.coma);
+  if (!where) {
+    choice.kind = StartupChoice::kBadComa;
+    return choice;
+  }
+  choice.port = *where;
   return choice;
 }
 
-int KeldroMain(const std::vector<std::string>& args,
-               const std::optional<std::string>& dte, PortOpener& opener,
-               Timer& timer, Keyboard& keyboard, Console& console) {
+int KeldroMain(const Invocation& invocation, PortOpener& opener, Timer& timer,
+               Keyboard& keyboard, Console& console) {
   console.Line("Keldro version 2.0  Copyright (C) the Keldro authors. "
                "All rights reserved.");
   console.Line("");
-  const StartupChoice choice = ReadStartup(args, dte);
+  const StartupChoice choice = ReadStartup(invocation);
   switch (choice.kind) {
     case StartupChoice::kUsage:
       console.Line("KELDRO port_no   as in KELDRO 3");
@@ -50,13 +58,16 @@ int KeldroMain(const std::vector<std::string>& args,
       console.ErrorLine(
           "Use on of 2400, 4800, 9600, 19200, 38400, 57600, 115200");
       return kExitUsage;
+    case StartupChoice::kBadComa:
+      console.ErrorLine(MalformedComaText(invocation.coma.value_or("")));
+      return kExitUsage;
     case StartupChoice::kRun:
       break;
   }
-  OpenedPort opened = opener.Open(choice.port_number, choice.speed);
+  const OpenOutcome opened = opener.Open(choice.port, choice.speed);
   if (!opened.port) {
     console.ErrorLine(opened.error);
-    return opened.exit_status;
+    return kExitPortUnavailable;
   }
   return HangUp({*opened.port, timer, keyboard, console});
 }

@@ -5,19 +5,28 @@
 
 #include "exit_guard.h"
 #include "keldro_app.h"
-#include "serial_port_posix.h"
+#include "posix_port_opener.h"
 #include "terminal_posix.h"
 #include "timer_posix.h"
 
+namespace {
+
+std::optional<std::string> Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   keldro::InstallExitGuard();
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const char* dte = std::getenv("DTE");
+  keldro::Invocation invocation;
+  invocation.args.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+  invocation.dte = Environment("DTE");
+  invocation.coma = Environment("COMA");
   keldro::PosixPortOpener opener;
   keldro::PosixTimer timer;
   keldro::PosixKeyboard keyboard;
   keldro::PosixConsole console;
-  return keldro::KeldroMain(
-      args, dte ? std::optional<std::string>(dte) : std::nullopt, opener,
-      timer, keyboard, console);
+  return keldro::KeldroMain(invocation, opener, timer, keyboard, console);
 }
