@@ -18,7 +18,7 @@ class PosixConsole : public Console {
 
 // Keys from `fd` (standard input).  When it is a terminal, it is switched
 // to non-canonical input without echo for the object's lifetime (and put
-// back on SIGINT/SIGTERM/SIGHUP/SIGPIPE too); when it is not, or the
+// back on the signals of exit_guard.h too); when it is not, or the
 // program runs in the background, no key is ever waiting.  Sent to the
 // background meanwhile, it leaves the terminal to the shell.
 class PosixKeyboard : public Keyboard {
