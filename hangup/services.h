@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "key_parser.h"
 #include "port_device.h"
 #include "serial_port.h"
 
@@ -39,8 +40,6 @@ class Keyboard {
   // Takes one waiting key: its character code, 27 for Escape.
   virtual int ReadKey() = 0;
 };
-
-inline constexpr int kEscapeKey = 27;
 
 // The console.  Text handed over is plain: modem replies are made harmless
 // (visible_text.h) before they get here.

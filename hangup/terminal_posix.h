@@ -3,6 +3,7 @@
 
 #include <termios.h>
 
+#include "key_parser.h"
 #include "services.h"
 
 namespace keldro {
@@ -29,19 +30,22 @@ class PosixKeyboard : public Keyboard {
   PosixKeyboard& operator=(const PosixKeyboard&) = delete;
 
   bool KeyWaiting() override;
-  // The key's character code; 0 for a cursor or function key (its whole
-  // escape sequence is taken), which is not the Escape key.
+  // The key's character code; kOtherKey (0) for a cursor or function key
+  // (its whole escape sequence is taken), which is not the Escape key.
+  // Bytes are read one at a time, as far as the key goes: later keys stay
+  // in the terminal for whoever reads it next.
   int ReadKey() override;
 
  private:
   // Whether our process group has the terminal (or it is a terminal that
   // is not our controlling one).
   bool InForeground() const;
-  // One byte within `timeout_ms`, or -1.
-  int ReadByte(int timeout_ms);
+  // Feeds the parser one byte if it comes within `timeout_ms`, else the
+  // time waited; returns whether a byte came.
+  bool FeedByte(int timeout_ms);
 
   int fd_;
-  int pending_ = -1;  // a byte read after a lone Escape
+  KeyParser parser_;
   bool terminal_ = false;
   termios original_{};
 };
