@@ -2,18 +2,26 @@
 
 #include "exit_status.h"
 #include "hangup_procedure.h"
+#include "keldro_help.h"
 #include "leading_integer.h"
 
 namespace keldro {
 namespace {
 
 constexpr int32_t kSpeeds[] = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
+constexpr std::string_view kOwnError = "KELDRO: ";
 
 }  // namespace
 
 StartupChoice ReadStartup(const Invocation& invocation) {
   StartupChoice choice;
   if (invocation.args.empty()) return choice;
+  if (invocation.args.size() == 1) {
+    const std::string& only = invocation.args[0];
+    if (only == "--help" || only == "-h") choice.kind = StartupChoice::kHelp;
+    if (only == "--version") choice.kind = StartupChoice::kVersion;
+    if (choice.kind != StartupChoice::kUsage) return choice;
+  }
   const int64_t number = LeadingInteger(invocation.args[0]);
   if (number < 1 || number > 8) return choice;
   choice.port.number = static_cast<int16_t>(number - 1);
@@ -43,10 +51,18 @@ StartupChoice ReadStartup(const Invocation& invocation) {
 
 int KeldroMain(const Invocation& invocation, PortOpener& opener, Timer& timer,
                Keyboard& keyboard, Console& console) {
+  const StartupChoice choice = ReadStartup(invocation);
+  if (choice.kind == StartupChoice::kHelp) {
+    console.Text(HelpText());
+    return kExitShown;
+  }
+  if (choice.kind == StartupChoice::kVersion) {
+    console.Text(VersionText());
+    return kExitShown;
+  }
   console.Line("Keldro version 2.0  Copyright (C) the Keldro authors. "
                "All rights reserved.");
   console.Line("");
-  const StartupChoice choice = ReadStartup(invocation);
   switch (choice.kind) {
     case StartupChoice::kUsage:
       console.Line("KELDRO port_no   as in KELDRO 3");
@@ -59,14 +75,17 @@ int KeldroMain(const Invocation& invocation, PortOpener& opener, Timer& timer,
           "Use on of 2400, 4800, 9600, 19200, 38400, 57600, 115200");
       return kExitUsage;
     case StartupChoice::kBadComa:
-      console.ErrorLine(MalformedComaText(invocation.coma.value_or("")));
+      console.ErrorLine(std::string(kOwnError) +
+                        MalformedComaText(invocation.coma.value_or("")));
       return kExitUsage;
+    case StartupChoice::kHelp:
+    case StartupChoice::kVersion:
     case StartupChoice::kRun:
       break;
   }
   const OpenOutcome opened = opener.Open(choice.port, choice.speed);
   if (!opened.port) {
-    console.ErrorLine(opened.error);
+    console.ErrorLine(std::string(kOwnError) + opened.error);
     return kExitPortUnavailable;
   }
   return HangUp({*opened.port, timer, keyboard, console});

@@ -23,18 +23,20 @@ struct Invocation {
 
 // What the command line, DTE and COMA ask for.
 struct StartupChoice {
-  enum Kind { kRun, kUsage, kBadSpeed, kBadComa } kind = kUsage;
+  enum Kind { kRun, kUsage, kBadSpeed, kBadComa, kHelp, kVersion } kind = kUsage;
   PortAddress port;  // port.number: 0 = first port
   int32_t speed = kDefaultSpeed;
 };
 
 // Reads the port number (only the first argument counts), then the line
 // speed from DTE, then COMA; the first that is unusable decides the kind.
+// "--help" or "-h", and "--version", count only as the sole argument.
 StartupChoice ReadStartup(const Invocation& invocation);
 
 // The whole run: prints the banner, then the usage note, the DTE lines or
-// the COMA line, or opens the port and runs the hang-up procedure.  Returns
-// the exit status.
+// the COMA line, or opens the port and runs the hang-up procedure (the help
+// or the version instead, without the banner).  Error lines of KELDRO's
+// own begin with "KELDRO: ".  Returns the exit status.
 int KeldroMain(const Invocation& invocation, PortOpener& opener, Timer& timer,
                Keyboard& keyboard, Console& console);
 

@@ -45,7 +45,7 @@ const AppCase kAppCases[] = {
     {"DteRefused", {{"1"}, "67936", {}}, "", kDteLines, 99, 0, "", 0, 0},
     {"DteBeforeComa", {{"1"}, "", "bad"}, "", kDteLines, 99, 0, "", 0, 0},
     {"ComaMalformed", {{"1"}, {}, "3f8"}, "",
-     "COMA not set correctly: \"3f8\". Use an I/O base and interrupt as in "
+     "KELDRO: COMA not set correctly: \"3f8\". Use an I/O base and interrupt as in "
      "3f8,2, or a device as in /dev/ttyUSB0.\n",
      99, 0, "", 0, 0},
     {"PortNumber", {{" +8x"}, "9600, more", {}}, kDisconnected, "", 0, 7, "", 0,
@@ -95,7 +95,7 @@ TEST(KeldroAppOpenTest, OpenFailureEndsWithStatusTwo) {
                                 world.keyboard, world.console);
   EXPECT_EQ(status, 2);
   EXPECT_EQ(world.console.out, kBanner);
-  EXPECT_EQ(world.console.errors, world.opener.error + "\n");
+  EXPECT_EQ(world.console.errors, "KELDRO: " + world.opener.error + "\n");
   EXPECT_EQ(world.port.sent(), "");
 }
 

@@ -28,5 +28,10 @@ int main(int argc, char** argv) {
   keldro::PosixTimer timer;
   keldro::PosixKeyboard keyboard;
   keldro::PosixConsole console;
-  return keldro::KeldroMain(invocation, opener, timer, keyboard, console);
+  const int status =
+      keldro::KeldroMain(invocation, opener, timer, keyboard, console);
+  // Told at the end, once; the exit status stays the run's own.
+  const std::string failure = console.OutputFailure();
+  if (!failure.empty()) console.ErrorLine(failure);
+  return status;
 }

@@ -4,21 +4,35 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "exit_guard.h"
 
 namespace keldro {
 
-void PosixConsole::Line(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+void PosixConsole::Out(std::string_view text) {
+  errno = 0;
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if ((!written || std::fflush(stdout) != 0) && output_errno_ == 0) {
+    output_errno_ = errno != 0 ? errno : EIO;
+  }
+  std::clearerr(stdout);
 }
 
-void PosixConsole::Text(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+void PosixConsole::Line(std::string_view text) {
+  Out(std::string(text) + "\n");
+}
+
+void PosixConsole::Text(std::string_view text) { Out(text); }
+
+std::string PosixConsole::OutputFailure() const {
+  if (output_errno_ == 0) return "";
+  return std::string("KELDRO: cannot write standard output: ") +
+         std::strerror(output_errno_) + ".";
 }
 
 void PosixConsole::ErrorLine(std::string_view text) {

@@ -10,11 +10,21 @@ namespace keldro {
 
 // Line and formatted output go to standard output, error lines to standard
 // error; every call is flushed, so that a pipe sees each line as it comes.
+// A failed write to standard output is remembered, not reported: the
+// program tells it at its end (OutputFailure).
 class PosixConsole : public Console {
  public:
   void Line(std::string_view text) override;
   void Text(std::string_view text) override;
   void ErrorLine(std::string_view text) override;
+
+  // "" when every write to standard output went through, else the line
+  // telling the first failure.
+  std::string OutputFailure() const;
+
+ private:
+  void Out(std::string_view text);
+  int output_errno_ = 0;  // of the first failed write to standard output
 };
 
 // Keys from `fd` (standard input).  When it is a terminal, it is switched

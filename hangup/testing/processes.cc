@@ -81,7 +81,8 @@ std::string ReadFor(int fd, int ms) {
 
 RunResult RunProgram(const std::vector<std::string>& argv,
                      const std::map<std::string, std::optional<std::string>>& env,
-                     const std::string& stdin_path) {
+                     const std::string& stdin_path,
+                     const std::string& stdout_path) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
   const pid_t pid = fork();
@@ -95,7 +96,10 @@ RunResult RunProgram(const std::vector<std::string>& argv,
     }
     const int in = open(stdin_path.c_str(), O_RDWR | O_NOCTTY);
     dup2(in, 0);
-    dup2(out[1], 1);
+    const int to = stdout_path.empty()
+                       ? out[1]
+                       : open(stdout_path.c_str(), O_WRONLY | O_NOCTTY);
+    dup2(to, 1);
     dup2(err[1], 2);
     close(out[0]);
     close(err[0]);

@@ -32,10 +32,12 @@ struct RunResult {
 
 // Runs `argv` with `env` added to (or, with no value, removed from) the
 // test's environment and standard input from `stdin_path` (default
-// /dev/null); waits for it.
+// /dev/null); waits for it.  With `stdout_path` standard output goes
+// there (RunResult::out stays empty).
 RunResult RunProgram(const std::vector<std::string>& argv,
                      const std::map<std::string, std::optional<std::string>>& env,
-                     const std::string& stdin_path = "/dev/null");
+                     const std::string& stdin_path = "/dev/null",
+                     const std::string& stdout_path = "");
 
 // How StartedProgram starts a program.
 struct StartOptions {
