@@ -12,7 +12,8 @@ namespace {
 constexpr int kGlyphWidth = 8;
 constexpr int kPad = 2;   // between the chart window's edge and its contents
 constexpr int kTick = 3;  // length of a tick mark
-constexpr int kTitleGap = 2;  // between the columns of the value axis title
+constexpr int kTitleGap = 2;   // between the columns of the value axis title
+constexpr int kStubRows = 3;   // height of a column whose value is at its base
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -76,25 +77,32 @@ std::string Number(double v, int decimals) {
   return s;
 }
 
-// The value axis scale: ends rounded outward to whole ticks, at most
-// `max_intervals` tick intervals.
-ValueScale ComputeScale(const ChartAxis& axis, bool log, double vmin, double vmax,
-                        bool any_value, int max_intervals) {
-  double lo = axis.scale_min, hi = axis.scale_max;
-  if (axis.auto_scale && any_value) {
-    const double range = vmax - vmin;
-    if (vmin < 0) lo = vmin - 0.01 * range;
-    if (vmax > 0) hi = vmax + 0.01 * range;
-  }
-  if (hi < lo) std::swap(lo, hi);
-  if (!(hi > lo)) hi = lo + (std::fabs(lo) > 0 ? std::fabs(lo) : 1.0);
+// A span of values this much smaller than their size holds nothing a chart
+// can show but the noise in the last digits of a float: such values are
+// drawn as one value.
+constexpr double kNearlyEmptySpan = 1e-4;
+// The room left below and above values drawn as one, as a part of their size.
+constexpr double kMarginOfOneValue = 0.1;
+
+bool NearlyEmpty(double lo, double hi) {
+  const double size = std::max(std::fabs(lo), std::fabs(hi));
+  return size > 0 && std::isfinite(size) && hi - lo <= size * kNearlyEmptySpan;
+}
+
+// Tick spacing for `lo`..`hi` in at most about `max_intervals` intervals,
+// ends rounded outward to whole ticks (in place).
+double RoundToTicks(double& lo, double& hi, bool log, bool round_ends, int max_intervals) {
   const double raw = (hi - lo) / std::max(1, max_intervals);
-  double step = log ? std::max(1.0, std::ceil(raw - 1e-9)) : NiceStep(raw);
-  if (axis.auto_scale) {
+  const double step = log ? std::max(1.0, std::ceil(raw - 1e-9)) : NiceStep(raw);
+  if (round_ends) {
     lo = std::floor(lo / step + 1e-6) * step;
     hi = std::ceil(hi / step - 1e-6) * step;
     if (!(hi > lo)) hi = lo + step;
   }
+  return step;
+}
+
+ValueScale ScaleOf(double lo, double hi, double step, bool log) {
   ValueScale s;
   s.low = static_cast<float>(lo);
   s.high = static_cast<float>(hi);
@@ -104,6 +112,35 @@ ValueScale ComputeScale(const ChartAxis& axis, bool log, double vmin, double vma
   else
     s.base = s.low <= 0 && s.high >= 0 ? 0.0f : s.low > 0 ? s.low : s.high;
   return s;
+}
+
+// The value axis scale: ends rounded outward to whole ticks, at most
+// `max_intervals` tick intervals.  Auto-scaled, the given ends stay unless
+// values lie beyond them; but values (and given ends) that are all equal,
+// or nearly (see kNearlyEmptySpan), are drawn as one value with a margin of
+// a tenth of it on either side, on ticks of 1, 2 or 5 times a power of ten.
+ValueScale ComputeScale(const ChartAxis& axis, bool log, double vmin, double vmax,
+                        bool any_value, int max_intervals) {
+  double lo = axis.scale_min, hi = axis.scale_max;
+  if (axis.auto_scale && any_value) {
+    const double range = vmax - vmin;
+    if (vmin < 0) lo = vmin - 0.01 * range;
+    if (vmax > 0) hi = vmax + 0.01 * range;
+  }
+  if (hi < lo) std::swap(lo, hi);
+  if (axis.auto_scale && any_value && !log) {
+    const double first = std::min({lo, vmin}), last = std::max({hi, vmax});
+    if (NearlyEmpty(first, last)) {
+      const double margin = std::max(std::fabs(first), std::fabs(last)) * kMarginOfOneValue;
+      lo = first - margin;
+      hi = last + margin;
+      const double step = RoundToTicks(lo, hi, log, true, max_intervals);
+      return ScaleOf(lo, hi, step, log);
+    }
+  }
+  if (!(hi > lo)) hi = lo + (std::fabs(lo) > 0 ? std::fabs(lo) : 1.0);
+  const double step = RoundToTicks(lo, hi, log, axis.auto_scale, max_intervals);
+  return ScaleOf(lo, hi, step, log);
 }
 
 int Justified(int16_t justify, int left, int right, int width) {
@@ -383,7 +420,11 @@ void ColumnChartBuilder::AddValueAxis() {
 }
 
 // The rows of the column of slot `slot_index`, between its value and the
-// base.
+// base.  A value of 0 (or, on a log axis, the base itself) at the base is
+// flat: the one row just above the base.  Any other value whose row is the
+// base's (a value at a scale end, or too small for a row of its own) gets a
+// stub of kStubRows rows towards its side of the base, so that it never
+// looks like a missing value.
 void ColumnChartBuilder::ColumnRows(int slot_index, ColumnItem& c) const {
   const double t = AxisUnits(ValueAt(slot_index));
   const int y = std::isfinite(t) ? RowOf(t) : out_.base_y;
@@ -391,6 +432,17 @@ void ColumnChartBuilder::ColumnRows(int slot_index, ColumnItem& c) const {
   if (y < out_.base_y) { c.top = y; c.bottom = out_.base_y - 1; }
   else if (y > out_.base_y) { c.top = out_.base_y; c.bottom = y - 1; }
   else { c.top = c.bottom = out_.base_y - 1; }
+  if (!c.flat || log_ || !std::isfinite(t) || t == 0) return;
+  const ValueScale& sc = out_.scale;
+  const bool up = sc.base == sc.low ? true : sc.base == sc.high ? false : t > sc.base;
+  c.flat = false;
+  if (up) {
+    c.top = std::max(data_.y1, out_.base_y - kStubRows);
+    c.bottom = out_.base_y - 1;
+  } else {
+    c.top = out_.base_y;
+    c.bottom = std::min(data_.y2, out_.base_y + kStubRows - 1);
+  }
 }
 
 // Columns: one per value, or per pixel column the envelope of the values
