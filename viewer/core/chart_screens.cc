@@ -1,5 +1,6 @@
 #include "core/chart_screens.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -84,6 +85,32 @@ void SetValueAxisForHistogram(ChartSettings& s) {
 
 void SetMainTitle(ChartSettings& s, std::string_view text) { SetTitleText(s.main_title, text); }
 
+// Whether `length` characters printed from text cell (col, row) on would
+// cover part of a text that a chart drew.
+bool MeetsChartText(const Framebuffer& fb, int col, int row, size_t length) {
+  const ScreenMode& m = fb.mode();
+  const int x1 = col * m.cell_width, y1 = row * m.cell_height;
+  const int x2 = std::min<int>(m.width, x1 + static_cast<int>(length) * m.cell_width) - 1;
+  const int y2 = y1 + m.cell_height - 1;
+  for (const PixelLabel& l : fb.labels()) {
+    const int len = static_cast<int>(l.cp437.size()) * 8;
+    const int w = l.upwards ? m.cell_height : len, h = l.upwards ? len : m.cell_height;
+    if (l.x <= x2 && x1 <= l.x + w - 1 && l.y <= y2 && y1 <= l.y + h - 1) return true;
+  }
+  return false;
+}
+
+// To the first text cell wholly inside `window` (a chart that drew
+// nothing, so its room is free), or as far right on that row as a text of
+// `length` characters needs to end on it.
+void MoveIntoWindow(GraphicsTextOut& text, const ScreenMode& m, const ChartWindow& window,
+                    size_t length) {
+  const int first = (std::max<int>(0, window.x1) + m.cell_width - 1) / m.cell_width;
+  const int col = std::min(first, m.text_cols - static_cast<int>(length));
+  const int row = (std::max<int>(0, window.y1) + m.cell_height - 1) / m.cell_height;
+  text.MoveTo(col, row);
+}
+
 // One run of the chart phase on an open display.
 class ChartPhaseRun {
  public:
@@ -94,7 +121,9 @@ class ChartPhaseRun {
 
  private:
   // After a chart operation: false (and the message shown) on a failure.
-  bool Check(int16_t outcome, const char* screen_name, Status* status);
+  // `failed`: the settings of the chart that failed, if it was one.
+  bool Check(int16_t outcome, const char* screen_name, Status* status,
+             const ChartSettings* failed = nullptr);
   // Draws chart number `chart` and checks the outcome.
   bool Draw(int chart, ChartSettings& s, std::span<const std::string> labels,
             std::span<const float> values, int16_t count, Status* status);
@@ -106,10 +135,15 @@ class ChartPhaseRun {
   ChartService service_;
 };
 
-bool ChartPhaseRun::Check(int16_t outcome, const char* screen_name, Status* status) {
+bool ChartPhaseRun::Check(int16_t outcome, const char* screen_name, Status* status,
+                          const ChartSettings* failed) {
   if (outcome == 0) return true;
   const std::string message = ChartErrorText(outcome);
-  service_.text()->WriteLine(message);
+  GraphicsTextOut& text = *service_.text();
+  if (failed != nullptr && outcome >= kFirstFatalChartError &&
+      MeetsChartText(*service_.screen(), text.col(), text.row(), message.size()))
+    MoveIntoWindow(text, service_.screen()->mode(), failed->chart_window, message.size());
+  text.WriteLine(message);
   *status = display_.Show(*service_.screen(), screen_name);
   display_.LeaveGraphics();
   // The graphics screen is gone once the program ends; the message stays
@@ -122,7 +156,7 @@ bool ChartPhaseRun::Draw(int chart, ChartSettings& s, std::span<const std::strin
                          std::span<const float> values, int16_t count, Status* status) {
   const int16_t outcome = service_.DrawChart(s, labels, values, count);
   if (observe_) observe_(chart, s, values, count);
-  return Check(outcome, chart <= 2 ? "screen-1" : "screen-2", status);
+  return Check(outcome, chart <= 2 ? "screen-1" : "screen-2", status, &s);
 }
 
 Status ChartPhaseRun::Run(ChartPhaseEnd* end) {

@@ -1,6 +1,7 @@
 // The real file system as the save dialogue's SaveFiles.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,10 +11,12 @@
 
 namespace tabview {
 
-// What the real side may not use, so that tests reach its fallbacks.
+// What the real side may not use, so that tests reach its fallbacks, and
+// where a test may hold a copy to another file system half done.
 struct PosixSaveFilesLimits {
   bool no_rename_noreplace = false;  // as if renameat2 were refused
   bool no_hard_links = false;        // as if link() were refused
+  std::function<void()> between_chunks;  // runs after each chunk of a copy
 };
 
 // The real file system; `disk` gives the name matching.
