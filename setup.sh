@@ -5,6 +5,7 @@ set -eu
 
 PACKAGES="
   build-essential cmake pkg-config
+  mandoc
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev
   vgabios
