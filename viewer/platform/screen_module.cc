@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <string>
 
 namespace tabview {
@@ -33,8 +34,11 @@ std::string ModulePath() {
   const std::string folder = ProgramFolder();
   const std::string beside = folder + kScreenModuleFile;
   const std::string relative = TABVIEW_MODULE_DIR_FROM_PROGRAM;
-  if (relative.empty()) return beside;
-  const std::string installed = folder + relative + "/" + kScreenModuleFile;
+  // Without the program's folder no path is formed from the current one.
+  if (relative.empty() || folder.empty()) return beside;
+  // The program's path is free of links, so "bin/.." is its parent.
+  const std::string installed =
+      std::filesystem::path(folder + relative + "/" + kScreenModuleFile).lexically_normal();
   if (access(installed.c_str(), F_OK) != 0 && access(beside.c_str(), F_OK) == 0) return beside;
   return installed;
 }
