@@ -5,6 +5,7 @@ set -eu
 
 PACKAGES="
   build-essential cmake pkg-config
+  mandoc dpkg-dev file lintian
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev
   vgabios
