@@ -192,7 +192,14 @@ KilledCopy KillDuringCopy(const TempDir& here, const TempDir& there, int sig, Be
     }
   }
   kill(child, sig);
-  if (write(go_on[1], "g", 1) != 1) kill(child, SIGKILL);
+  // The child may be gone already: a write to its pipe then fails with
+  // EPIPE instead of ending this process.
+  struct sigaction ignore = {}, pipe_before;
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &pipe_before);
+  const bool told = write(go_on[1], "g", 1) == 1;
+  sigaction(SIGPIPE, &pipe_before, nullptr);
+  if (!told && errno != EPIPE) kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
   close(paused[0]);
