@@ -9,6 +9,7 @@
 #include "core/save_dialogue.h"
 #include "table/table_format.h"
 #include "platform/terminal_text_out.h"
+#include "app/program_info.h"
 #include "app/run_save_dialogue.h"
 #include "platform/posix_disk.h"
 
@@ -33,6 +34,15 @@ int Fail(ViewerEnvironment& env, const Status& s) {
 }  // namespace
 
 int RunViewer(const std::string& tail, ViewerEnvironment& env) {
+  if (const std::optional<std::string> info = ProgramInfoFor(tail)) {
+    // Plain ASCII: the same bytes in code page 437.
+    for (size_t at = 0; at < info->size();) {
+      const size_t end = info->find('\n', at);
+      env.out.WriteLine(std::string_view(*info).substr(at, end - at));
+      at = end + 1;
+    }
+    return kExitOk;
+  }
   const CommandLine line = ParseCommandTail(tail);
   const std::string name = BuiltTableName(line);
   const std::optional<std::string> path = env.disk.FindOrdinaryFile(name);
