@@ -1,17 +1,12 @@
 #include "app/viewer_app.h"
 
-#include <cstdio>
-#include <iostream>
-
+#include "app/program_info.h"
+#include "app/summary_after_graphics.h"
 #include "core/chart_screens.h"
 #include "core/command_line.h"
 #include "core/measurements.h"
-#include "core/save_dialogue.h"
+#include "core/summary.h"
 #include "table/table_format.h"
-#include "platform/terminal_text_out.h"
-#include "app/program_info.h"
-#include "app/run_save_dialogue.h"
-#include "platform/posix_disk.h"
 
 namespace tabview {
 namespace {
@@ -68,8 +63,18 @@ int RunViewer(const std::string& tail, ViewerEnvironment& env) {
   s = LoadMeasurements(*path, bytes, env.out, &m);
   if (!s.ok()) return Fail(env, s);
 
+  // The summary as the chart screens show it, for the text screen once
+  // they are gone (the charts overwrite the series).
+  StringTextOut summary;
+  if (!line.text_only) PrintSummary(summary, m, ComputeSummaryFigures(m));
+  const DisplayFactory display = [&](std::unique_ptr<Display>* made) {
+    Status made_status = env.display(made);
+    if (made_status.ok() && *made)
+      *made = KeepSummaryOnTextScreen(std::move(*made), summary.text(), env.out);
+    return made_status;
+  };
   ChartPhaseEnd end = ChartPhaseEnd::kEndProgram;
-  s = ShowChartScreens(ChartPhase{env.out, env.display}, m, line.text_only, &end);
+  s = ShowChartScreens(ChartPhase{env.out, display}, m, line.text_only, &end);
   if (!s.ok()) return Fail(env, s);
   if (end == ChartPhaseEnd::kEndProgram || !line.table_name.empty()) return kExitOk;
 
@@ -77,18 +82,6 @@ int RunViewer(const std::string& tail, ViewerEnvironment& env) {
   s = env.save_dialogue(*path);
   if (!s.ok()) return Fail(env, s);
   return kExitOk;
-}
-
-int ViewerMain(int argc, char** argv) {
-  TerminalTextOut out(stdout);
-  ViewerEnvironment env{PosixDisk(), out, std::cerr, MakeDisplay,
-                        [](const std::string& table_path) { return RunSaveDialogue(table_path); }};
-  const int status = RunViewer(JoinArguments(argc, argv), env);
-  if (!out.Finish()) {
-    std::cerr << "tabview: cannot write to standard output\n";
-    return status != kExitOk ? status : kExitCannotWrite;
-  }
-  return status;
 }
 
 }  // namespace tabview

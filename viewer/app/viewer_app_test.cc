@@ -75,12 +75,13 @@ TEST(ViewerFlowTest, PhasesByCommandLine) {
       {"", "vantor.tab", {}, "Graphics screenmode required to display charts.\n", 1, 0},
       {"", "vantor.tab", {5, 6}, "Graphics screenmode required to display charts.\n", 1, 0},
       {"run1", "run1.tab", {}, "Graphics screenmode required to display charts.\n", 1, 0},
-      // a display with graphics: the charts, then the save dialogue for the
-      // default table only
-      {"", "vantor.tab", {12, 13}, "", 1, 1},
-      {"", "VANTOR.TAB", {12, 13}, "", 1, 1},  // the table as it was found
-      {"run1", "RUN1.tab", {12, 13}, "", 1, 0},
-      {"vantor", "vantor.tab", {1}, "", 1, 0},
+      // a display with graphics: the charts, the summary on the text screen
+      // once they are gone, then the save dialogue for the default table
+      // only
+      {"", "vantor.tab", {12, 13}, kSummary, 1, 1},
+      {"", "VANTOR.TAB", {12, 13}, kSummary, 1, 1},  // the table as it was found
+      {"run1", "RUN1.tab", {12, 13}, kSummary, 1, 0},
+      {"vantor", "vantor.tab", {1}, kSummary, 1, 0},
   };
   for (const auto& c : cases) {
     Viewer run;

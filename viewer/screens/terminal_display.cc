@@ -7,6 +7,22 @@ namespace tabview {
 const char TerminalDisplay::kEnter[] = "\x1b[?1049h\x1b[?25l";
 const char TerminalDisplay::kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
+bool TerminalDisplay::Answers(TerminalIo& io, int timeout_ms) {
+  if (!io.HasKeyboard() || !io.Start("\x1b[c", "").ok()) return false;
+  // The answer is CSI ? attributes c; whatever else came is dropped with it.
+  std::string got;
+  bool answered = false;
+  const int64_t end = io.NowMs() + timeout_ms;
+  for (int64_t now = io.NowMs(); !answered && now < end; now = io.NowMs()) {
+    const TerminalIo::ReadResult r = io.Read(static_cast<int>(end - now), got);
+    if (r == TerminalIo::ReadResult::kNoInput) break;
+    const size_t start = got.find("\x1b[?");
+    answered = start != std::string::npos && got.find('c', start) != std::string::npos;
+  }
+  io.Restore();
+  return answered;
+}
+
 TerminalDisplay::TerminalDisplay(TerminalIo& io, TerminalKind kind, char** envp)
     : io_(io), kind_(kind), renderer_(envp), keys_(io) {}
 

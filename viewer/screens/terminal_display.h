@@ -30,6 +30,11 @@ class TerminalDisplay : public Display {
   // Bytes written for the last screen drawn (for the benchmark).
   size_t last_screen_bytes() const { return last_bytes_; }
 
+  // True when the terminal answers a device attributes request (sent with
+  // the keys in raw mode, the answer read and dropped) within `timeout_ms`.
+  // Needs a keyboard; without one, false.
+  static bool Answers(TerminalIo& io, int timeout_ms);
+
   static const char kEnter[];  // alternate screen, cursor hidden
   static const char kLeave[];  // main screen back, cursor visible
 
