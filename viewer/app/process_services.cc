@@ -57,7 +57,7 @@ int ViewerMain(int argc, char** argv) {
   const DisplaySettings settings = ReadDisplaySettings();
   TerminalTextOut out(stdout);
   ViewerEnvironment env{
-      PosixDisk(), out, std::cerr,
+      PosixDisk(), out, std::cout, std::cerr,
       [&settings](std::unique_ptr<Display>* display) {
         return MakeDisplay(settings, TellPictureWritten, display);
       },

@@ -1,9 +1,13 @@
 #include "app/viewer_app.h"
 
+#include <vector>
+
 #include "app/program_info.h"
 #include "app/summary_after_graphics.h"
 #include "core/chart_screens.h"
 #include "core/command_line.h"
+#include "core/cp437.h"
+#include "core/json_report.h"
 #include "core/measurements.h"
 #include "core/summary.h"
 #include "table/table_format.h"
@@ -26,6 +30,20 @@ int Fail(ViewerEnvironment& env, const Status& s) {
   return ExitCodeFor(s);
 }
 
+// The texts of the unknown records in the load's reports: each report is
+// a heading line and the text line after it.
+std::vector<std::string> UnknownItems(const std::string& reports) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < reports.size();) {
+    const size_t end = reports.find('\n', at);
+    lines.push_back(reports.substr(at, end - at));
+    at = end + 1;
+  }
+  std::vector<std::string> items;
+  for (size_t i = 1; i < lines.size(); i += 2) items.push_back(lines[i]);
+  return items;
+}
+
 }  // namespace
 
 int RunViewer(const std::string& tail, ViewerEnvironment& env) {
@@ -42,8 +60,14 @@ int RunViewer(const std::string& tail, ViewerEnvironment& env) {
   const std::string name = BuiltTableName(line);
   const std::optional<std::string> path = env.disk.FindOrdinaryFile(name);
   if (!path) {
-    env.out.WriteLine(line.table_name.empty() ? "Can't open file VANTOR.TAB."
-                                              : "Can't open file " + name);
+    const std::string message =
+        line.table_name.empty() ? "Can't open file VANTOR.TAB." : "Can't open file " + name;
+    if (line.json) {  // standard output holds the document or nothing
+      env.errors << "tabview: " << Cp437ToUtf8(message) << '\n';
+      env.errors.flush();
+    } else {
+      env.out.WriteLine(message);
+    }
     return kExitOk;
   }
 
@@ -60,8 +84,14 @@ int RunViewer(const std::string& tail, ViewerEnvironment& env) {
                                 std::to_string(kMaxRecordCount) + " records)"));
 
   Measurements m;
-  s = LoadMeasurements(*path, bytes, env.out, &m);
+  StringTextOut reports;  // for "/J", where they go into the document
+  s = LoadMeasurements(*path, bytes, line.json ? static_cast<TextOut&>(reports) : env.out, &m);
   if (!s.ok()) return Fail(env, s);
+  if (line.json) {
+    env.document << JsonReport(m, ComputeSummaryFigures(m), UnknownItems(reports.text()));
+    env.document.flush();
+    return kExitOk;
+  }
 
   // The summary as the chart screens show it, for the text screen once
   // they are gone (the charts overwrite the series).

@@ -18,6 +18,7 @@ namespace tabview {
 struct ViewerEnvironment {
   Disk& disk;
   TextOut& out;            // the text screen (standard output)
+  std::ostream& document;  // standard output too, for the "/J" document's bytes
   std::ostream& errors;    // standard error: one line per failure
   DisplayFactory display;  // made only when charts are wanted
   // Runs only for the default table; gets the path of the table loaded.

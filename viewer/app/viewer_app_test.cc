@@ -39,6 +39,7 @@ const std::string kSummary =
 struct Viewer {
   FakeDisk disk;
   StringTextOut out;
+  std::ostringstream document;
   std::ostringstream errors;
   std::set<int16_t> graphics;  // modes the display offers
   int displays_made = 0;
@@ -46,7 +47,7 @@ struct Viewer {
   std::string dialogue_table;  // the path the dialogue was given
 
   int operator()(const std::string& tail) {
-    ViewerEnvironment env{disk, out, errors,
+    ViewerEnvironment env{disk, out, document, errors,
                           [this](std::unique_ptr<Display>* d) {
                             ++displays_made;
                             *d = std::make_unique<OffersDisplay>(graphics);
