@@ -1,5 +1,9 @@
 #include "screens/terminal_display.h"
 
+#include <string>
+
+#include "display/terminal_picture.h"
+
 namespace tabview {
 
 // 1049: alternate screen with the main screen's contents and cursor saved;
@@ -45,8 +49,25 @@ Status TerminalDisplay::Show(const Framebuffer& screen, const std::string&) {
   return Draw();
 }
 
+std::string TerminalDisplay::SmallTerminalNotice(const ScreenMode& mode, TerminalKind kind,
+                                                 const TerminalSize& size) {
+  if (kind == TerminalKind::kSixel || kind == TerminalKind::kKitty) return "";
+  if (size.cols >= mode.text_cols && size.rows >= mode.text_rows) return "";
+  return "A larger terminal (" + std::to_string(mode.text_cols) + "x" +
+         std::to_string(mode.text_rows) + " or more) shows every label.";
+}
+
 Status TerminalDisplay::Draw() {
-  std::string bytes = renderer_.Render(*shown_, kind_, io_.Size());
+  TerminalSize size = io_.Size();
+  const std::string notice = SmallTerminalNotice(shown_->mode(), kind_, size);
+  // The notice takes the last row, cut at the right edge.
+  const bool noted = !notice.empty() && size.rows >= 2 && size.cols >= 1;
+  if (noted) --size.rows;
+  std::string bytes = renderer_.Render(*shown_, kind_, size);
+  if (noted) {
+    AppendCursorTo(size.rows, 0, bytes);
+    bytes += "\x1b[0m" + notice.substr(0, static_cast<size_t>(size.cols));
+  }
   last_bytes_ = bytes.size();
   return io_.Write(bytes);
 }

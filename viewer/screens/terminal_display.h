@@ -35,6 +35,13 @@ class TerminalDisplay : public Display {
   // Needs a keyboard; without one, false.
   static bool Answers(TerminalIo& io, int timeout_ms);
 
+  // The line under symbol screens on a terminal smaller than the mode's
+  // text grid ("A larger terminal (80x30 or more) shows every label."), or
+  // "" when none is needed: pictures (sixel, kitty) show every label at
+  // any size.
+  static std::string SmallTerminalNotice(const ScreenMode& mode, TerminalKind kind,
+                                         const TerminalSize& size);
+
   static const char kEnter[];  // alternate screen, cursor hidden
   static const char kLeave[];  // main screen back, cursor visible
 
