@@ -51,6 +51,9 @@ TEST(DisplayMannersTest, AWindowNeedsADesktopThatAnswers) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
     std::vector<std::string> env = c.env;
+    // As for every window test: SDL's video start (libdbus) keeps a buffer
+    // to the end, which the sanitizer build would report as a leak.
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");
     env.push_back("TABVIEW_DISPLAY=window");
     const ProcessResult window = RunProcess({TABVIEW_BINARY, kExample}, "/", env);
     ASSERT_FALSE(window.timed_out) << "waited on a window nobody sees";
