@@ -39,6 +39,7 @@ const std::string kSummary =
 struct Viewer {
   FakeDisk disk;
   StringTextOut out;
+  std::ostringstream document;
   std::ostringstream errors;
   std::set<int16_t> graphics;  // modes the display offers
   int displays_made = 0;
@@ -46,7 +47,7 @@ struct Viewer {
   std::string dialogue_table;  // the path the dialogue was given
 
   int operator()(const std::string& tail) {
-    ViewerEnvironment env{disk, out, errors,
+    ViewerEnvironment env{disk, out, document, errors,
                           [this](std::unique_ptr<Display>* d) {
                             ++displays_made;
                             *d = std::make_unique<OffersDisplay>(graphics);
@@ -75,12 +76,13 @@ TEST(ViewerFlowTest, PhasesByCommandLine) {
       {"", "vantor.tab", {}, "Graphics screenmode required to display charts.\n", 1, 0},
       {"", "vantor.tab", {5, 6}, "Graphics screenmode required to display charts.\n", 1, 0},
       {"run1", "run1.tab", {}, "Graphics screenmode required to display charts.\n", 1, 0},
-      // a display with graphics: the charts, then the save dialogue for the
-      // default table only
-      {"", "vantor.tab", {12, 13}, "", 1, 1},
-      {"", "VANTOR.TAB", {12, 13}, "", 1, 1},  // the table as it was found
-      {"run1", "RUN1.tab", {12, 13}, "", 1, 0},
-      {"vantor", "vantor.tab", {1}, "", 1, 0},
+      // a display with graphics: the charts, the summary on the text screen
+      // once they are gone, then the save dialogue for the default table
+      // only
+      {"", "vantor.tab", {12, 13}, kSummary, 1, 1},
+      {"", "VANTOR.TAB", {12, 13}, kSummary, 1, 1},  // the table as it was found
+      {"run1", "RUN1.tab", {12, 13}, kSummary, 1, 0},
+      {"vantor", "vantor.tab", {1}, kSummary, 1, 0},
   };
   for (const auto& c : cases) {
     Viewer run;

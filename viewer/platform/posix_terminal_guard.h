@@ -1,4 +1,4 @@
-// What the real terminal services (posix_terminal.cc, posix_keyboard.cc,
+// What the real terminal services (posix_terminal.cc,
 // posix_dialogue_console.cc) share to put the terminal back on every way
 // out: the key modes, and signal handlers that restore the terminal and then
 // let the signal do what it did before.  Everything here may be called from
