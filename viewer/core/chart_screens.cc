@@ -88,7 +88,7 @@ void SetMainTitle(ChartSettings& s, std::string_view text) { SetTitleText(s.main
 class ChartPhaseRun {
  public:
   ChartPhaseRun(TextOut& text, Display& display, Measurements& m, const ChartObserver& observe)
-      : text_(text), display_(display), m_(m), observe_(observe), service_(display) {}
+      : text_(text), display_(display), m_(m), observe_(observe), service_(OfferedModes(display)) {}
 
   Status Run(ChartPhaseEnd* end);
 
@@ -128,7 +128,7 @@ bool ChartPhaseRun::Draw(int chart, ChartSettings& s, std::span<const std::strin
 Status ChartPhaseRun::Run(ChartPhaseEnd* end) {
   *end = ChartPhaseEnd::kEndProgram;
   Status status;
-  const int16_t mode = FindGraphicsMode(display_);
+  const int16_t mode = FindGraphicsMode(OfferedModes(display_));
   if (mode == 0) {
     text_.WriteLine("Graphics screenmode required to display charts.");
     return status;

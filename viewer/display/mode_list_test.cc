@@ -47,6 +47,7 @@ TEST(ModeListTest, RestrictedDisplayOffersTheTextScreenAndTheListedModesItHas) {
   EXPECT_FALSE(d->Offers(13));  // listed, but the display has not got it
   EXPECT_FALSE(d->Offers(9));   // not listed
   EXPECT_FALSE(d->Offers(-3));
+  EXPECT_EQ(OfferedModes(*d), ModeSet().set(0).set(12));
   d->WaitForKey(true);
   d->LeaveGraphics();
   EXPECT_EQ(fake->waits, std::vector<bool>{true});
