@@ -8,22 +8,11 @@
 
 #include "table/table_format.h"
 #include "testing/fake_disk.h"
+#include "testing/fake_display.h"
 #include "testing/table_writer.h"
 
 namespace tabview {
 namespace {
-
-class OffersDisplay : public Display {
- public:
-  explicit OffersDisplay(std::set<int16_t> modes) : modes_(std::move(modes)) {}
-  bool Offers(int16_t mode) const override { return mode == 0 || modes_.count(mode); }
-  Status Show(const Framebuffer&, const std::string&) override { return Status::Ok(); }
-  void WaitForKey(bool) override {}
-  void LeaveGraphics() override {}
-
- private:
-  std::set<int16_t> modes_;
-};
 
 const std::string kTable = MakeTable(
     {"Head one", "Head two", "Head three"},
@@ -40,7 +29,7 @@ struct Viewer {
   FakeDisk disk;
   StringTextOut out;
   std::ostringstream errors;
-  std::set<int16_t> graphics;  // modes the display offers
+  ModeSet graphics;  // modes the display offers
   int displays_made = 0;
   int dialogues = 0;
   std::string dialogue_table;  // the path the dialogue was given
@@ -49,7 +38,7 @@ struct Viewer {
     ViewerEnvironment env{disk, out, errors,
                           [this](std::unique_ptr<Display>* d) {
                             ++displays_made;
-                            *d = std::make_unique<OffersDisplay>(graphics);
+                            *d = std::make_unique<FakeDisplay>(graphics);
                             return Status::Ok();
                           },
                           [this](const std::string& table_path) {
@@ -85,7 +74,7 @@ TEST(ViewerFlowTest, PhasesByCommandLine) {
   for (const auto& c : cases) {
     Viewer run;
     run.disk.AddFile(c.file, kTable);
-    run.graphics = c.graphics;
+    for (int16_t m : c.graphics) run.graphics.set(static_cast<size_t>(m));
     EXPECT_EQ(run(c.tail), 0) << c.tail;
     EXPECT_EQ(run.out.text(), c.out) << c.tail;
     EXPECT_EQ(run.errors.str(), "");
@@ -146,7 +135,7 @@ TEST(ViewerFlowTest, FailuresAreOneLineOnStandardErrorAndEndTheRun) {
     Viewer run;
     run.disk.AddFile("vantor.tab", c.bytes);
     if (c.unreadable) run.disk.FailReading("vantor.tab");
-    run.graphics = {12};
+    run.graphics = Modes({12});
     EXPECT_EQ(run(""), c.status);
     EXPECT_EQ(run.out.text(), c.out);
     EXPECT_EQ(run.errors.str(), c.error);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/display_wrapper.h"
 #include "testing/fake_display.h"
 
 namespace tabview {
@@ -32,12 +33,6 @@ Measurements Table(std::vector<float> compressed, std::vector<float> uncompresse
   return m;
 }
 
-std::bitset<16> Modes(std::initializer_list<int> list) {
-  std::bitset<16> b;
-  for (int m : list) b.set(m);
-  return b;
-}
-
 struct Seen {
   ChartSettings settings;
   std::vector<float> values;
@@ -45,7 +40,7 @@ struct Seen {
 };
 
 struct PhaseRun {
-  explicit PhaseRun(std::bitset<16> modes) : display(modes) {}
+  explicit PhaseRun(ModeSet modes) : display(modes) {}
   StringTextOut text;
   FakeDisplay display;
   std::map<int, Seen> charts;
@@ -57,7 +52,7 @@ struct PhaseRun {
 void RunPhase(Measurements& m, PhaseRun& run, bool text_only = false) {
   DisplayFactory factory = [&run](std::unique_ptr<Display>* d) {
     ++run.displays_made;
-    *d = std::make_unique<ForwardingDisplay>(run.display);
+    *d = std::make_unique<DisplayWrapper>(run.display);
     return Status::Ok();
   };
   ChartPhase phase{run.text, factory,
@@ -210,7 +205,7 @@ TEST(ChartScreensTest, ChartFailuresEndOnTheirScreenWithTheMessage) {
 
 TEST(ChartScreensTest, ModesThatGiveNoChartScreen) {
   struct Case {
-    std::bitset<16> offered;
+    ModeSet offered;
     const char* message;
   };
   const Case cases[] = {

@@ -39,7 +39,7 @@ TEST(ModeListTest, ParsesListsOfModeNumbers) {
 }
 
 TEST(ModeListTest, RestrictedDisplayOffersTheTextScreenAndTheListedModesItHas) {
-  auto inner = std::make_unique<FakeDisplay>(std::bitset<16>().set(9).set(12));
+  auto inner = std::make_unique<FakeDisplay>(ModeSet().set(9).set(12));
   FakeDisplay* fake = inner.get();
   std::unique_ptr<Display> d = RestrictModes(std::move(inner), ModeSet().set(12).set(13));
   EXPECT_TRUE(d->Offers(0));
