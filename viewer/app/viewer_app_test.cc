@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "table/table_format.h"
-#include "testing/fake_disk.h"
+#include "testing/memory_files.h"
 #include "testing/fake_display.h"
 #include "testing/table_writer.h"
 
@@ -26,7 +26,7 @@ const std::string kSummary =
     " Line turnaround time:  40.0 msec or up to  230.4 chars at 14,400 baud\n";
 
 struct Viewer {
-  FakeDisk disk;
+  MemoryFiles disk;
   StringTextOut out;
   std::ostringstream errors;
   ModeSet graphics;  // modes the display offers
