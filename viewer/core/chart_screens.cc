@@ -87,8 +87,9 @@ void SetMainTitle(ChartSettings& s, std::string_view text) { SetTitleText(s.main
 // One run of the chart phase on an open display.
 class ChartPhaseRun {
  public:
-  ChartPhaseRun(TextOut& text, Display& display, Measurements& m, const ChartObserver& observe)
-      : text_(text), display_(display), m_(m), observe_(observe), service_(OfferedModes(display)) {}
+  // `drawn` (when not null) gets each chart drawn.
+  ChartPhaseRun(TextOut& text, Display& display, Measurements& m, std::vector<DrawnChart>* drawn)
+      : text_(text), display_(display), m_(m), drawn_(drawn), service_(OfferedModes(display)) {}
 
   Status Run(ChartPhaseEnd* end);
 
@@ -102,7 +103,7 @@ class ChartPhaseRun {
   TextOut& text_;
   Display& display_;
   Measurements& m_;
-  const ChartObserver& observe_;
+  std::vector<DrawnChart>* drawn_;
   ChartService service_;
 };
 
@@ -121,7 +122,7 @@ bool ChartPhaseRun::Check(int16_t outcome, const char* screen_name, Status* stat
 bool ChartPhaseRun::Draw(int chart, ChartSettings& s, std::span<const std::string> labels,
                          std::span<const float> values, int16_t count, Status* status) {
   const int16_t outcome = service_.DrawChart(s, labels, values, count);
-  if (observe_) observe_(chart, s, values, count);
+  if (drawn_) drawn_->push_back({chart, s, std::vector<float>(values.begin(), values.end()), count});
   return Check(outcome, chart <= 2 ? "screen-1" : "screen-2", status);
 }
 
@@ -234,7 +235,7 @@ Status ChartPhaseRun::Run(ChartPhaseEnd* end) {
 }  // namespace
 
 Status ShowChartScreens(const ChartPhase& phase, Measurements& m, bool text_only,
-                        ChartPhaseEnd* end) {
+                        ChartPhaseEnd* end, std::vector<DrawnChart>* drawn) {
   *end = ChartPhaseEnd::kEndProgram;
   if (text_only) {
     PrintSummary(phase.text, m, ComputeSummaryFigures(m));
@@ -243,7 +244,7 @@ Status ShowChartScreens(const ChartPhase& phase, Measurements& m, bool text_only
   std::unique_ptr<Display> display;
   Status s = phase.display(&display);
   if (!s.ok()) return s;
-  return ChartPhaseRun(phase.text, *display, m, phase.observe).Run(end);
+  return ChartPhaseRun(phase.text, *display, m, drawn).Run(end);
 }
 
 }  // namespace tabview
