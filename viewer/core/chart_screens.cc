@@ -9,6 +9,7 @@
 #include "core/graphics_mode.h"
 #include "core/histogram.h"
 #include "core/number_template.h"
+#include "core/series_slot.h"
 #include "core/summary.h"
 
 namespace tabview {
@@ -43,11 +44,6 @@ void SetCorners(ChartSettings& s, const Corners& c) {
   s.chart_window.y2 = c.y2;
 }
 
-// Slot i of a series; slots the series does not have read as 0.
-float Slot(const std::vector<float>& series, int i) {
-  return i >= 0 && i < static_cast<int>(series.size()) ? series[i] : 0.0f;
-}
-
 // Turns slots 1..n of `series` into bytes per second; a zero sample takes
 // the largest throughput before it (-1 when there is none).  Returns the
 // smallest value stored.
@@ -66,10 +62,10 @@ float ToBytesPerSecond(std::vector<float>& series, int n) {
 // Entries 1..n of `labels` become the record numbers; returns the smallest
 // of slots 1..n of `series`, starting from slot 1.
 float NumberRecords(std::vector<std::string>& labels, const std::vector<float>& series, int n) {
-  float smallest = Slot(series, 1);
+  float smallest = SlotOrZero(series, 1);
   for (int i = 1; i <= n; ++i) {
     labels[i] = PlainNumberText(static_cast<int16_t>(i));
-    smallest = std::min(smallest, Slot(series, i));
+    smallest = std::min(smallest, SlotOrZero(series, i));
   }
   return smallest;
 }
