@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 namespace tabview {
 namespace {
@@ -86,9 +86,9 @@ Status TakeTerminal(const TerminalHold& hold, bool* modes_set) {
   if (g_guard.taken) return Status(StatusCode::kInternal, "The terminal is taken already");
   if (hold.enter.size() > kMaxEnter || hold.leave.size() > kMaxLeave)
     return Status(StatusCode::kInternal, "Terminal sequences too long");
-  std::memcpy(g_guard.enter, hold.enter.data(), hold.enter.size());
+  std::copy(hold.enter.begin(), hold.enter.end(), g_guard.enter);
   g_guard.enter_len = hold.enter.size();
-  std::memcpy(g_guard.leave, hold.leave.data(), hold.leave.size());
+  std::copy(hold.leave.begin(), hold.leave.end(), g_guard.leave);
   g_guard.leave_len = hold.leave.size();
   g_guard.out_fd = hold.out_fd;
   g_guard.modes_fd = hold.modes_fd;

@@ -30,7 +30,6 @@ const std::vector<std::string> kFifos = {"pipe.tab"};
 struct Trees {
   Trees() {
     for (const std::string& f : kFiles) {
-      const std::string path = dir.At(f);
       for (size_t slash = f.find('/'); slash != std::string::npos; slash = f.find('/', slash + 1))
         mkdir(dir.At(f.substr(0, slash)).c_str(), 0755);
       dir.Write(f, f);
@@ -49,32 +48,34 @@ struct Trees {
   MemoryFiles memory;
 };
 
+// Names and what they find (nullptr: nothing).
+const struct {
+  const char* name;
+  const char* found;
+} kFinds[] = {
+    {"run1.tab", "run1.tab"},
+    {"RUN1.TAB", "run1.tab"},
+    {"./RUN1.TAB", "./run1.tab"},
+    {"BOTH.tab", nullptr},        // two case-blind matches, none exact
+    {"Both.tab", "Both.tab"},     // an exact match wins
+    {"TWICE.TAB", nullptr},
+    {"DATA/SUB/DEEP.TAB", "Data/Sub/deep.tab"},  // directories in another case
+    {"data//sub/deep.tab", "Data/Sub/deep.tab"},
+    {"CASES/one.tab", nullptr},   // the directory is ambiguous, though one holds it
+    {"Cases/one.tab", "Cases/one.tab"},
+    {"kind.tab", "KIND.TAB"},     // the directory of that name is no ordinary file
+    {"KIND.TAB/INNER.TAB", "kind.tab/inner.tab"},  // nor the file a directory
+    {"FOLDER.tab", nullptr},
+    {"PIPE.tab", nullptr},        // a FIFO is no ordinary file
+    {"EMPTY/x.tab", nullptr},
+    {"NOWHERE/RUN1.tab", nullptr},
+    {"RUN1.tab/X.tab", nullptr},
+    {"", nullptr},
+};
+
 TEST(MemoryFilesTest, FindsWhatTheRealSideFinds) {
-  const struct {
-    const char* name;
-    const char* found;  // nullptr: missing
-  } cases[] = {
-      {"run1.tab", "run1.tab"},
-      {"RUN1.TAB", "run1.tab"},
-      {"./RUN1.TAB", "./run1.tab"},
-      {"BOTH.tab", nullptr},        // two case-blind matches, none exact
-      {"Both.tab", "Both.tab"},     // an exact match wins
-      {"TWICE.TAB", nullptr},
-      {"DATA/SUB/DEEP.TAB", "Data/Sub/deep.tab"},  // directories in another case
-      {"data//sub/deep.tab", "Data/Sub/deep.tab"},
-      {"CASES/one.tab", nullptr},   // the directory is ambiguous, though one holds it
-      {"Cases/one.tab", "Cases/one.tab"},
-      {"kind.tab", "KIND.TAB"},     // the directory of that name is no ordinary file
-      {"KIND.TAB/INNER.TAB", "kind.tab/inner.tab"},  // nor the file a directory
-      {"FOLDER.tab", nullptr},
-      {"PIPE.tab", nullptr},        // a FIFO is no ordinary file
-      {"EMPTY/x.tab", nullptr},
-      {"NOWHERE/RUN1.tab", nullptr},
-      {"RUN1.tab/X.tab", nullptr},
-      {"", nullptr},
-  };
   Trees trees;
-  for (const auto& c : cases) {
+  for (const auto& c : kFinds) {
     SCOPED_TRACE(c.name);
     const std::optional<std::string> real = PosixDisk().FindOrdinaryFile(trees.dir.At(c.name));
     const std::optional<std::string> memory = trees.memory.FindOrdinaryFile(c.name);
