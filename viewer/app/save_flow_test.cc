@@ -5,7 +5,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <bitset>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -60,7 +59,7 @@ TEST(SaveFlowTest, TheTableLoadedIsSavedOnlyWithoutATableName) {
                                 [](std::unique_ptr<Display>* d) {
                                   // Every mode, no key waits: the chart
                                   // phase runs through to the main flow.
-                                  *d = std::make_unique<FakeDisplay>(std::bitset<16>().set());
+                                  *d = std::make_unique<FakeDisplay>(ModeSet().set());
                                   return Status::Ok();
                                 },
                                 [](const std::string& table) { return RunSaveDialogue(table); }};

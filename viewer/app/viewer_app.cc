@@ -75,13 +75,9 @@ int RunViewer(const std::string& tail, ViewerEnvironment& env) {
   int64_t length = 0;
   Status s = env.disk.ReadFile(*path, kMaxTableLength, &bytes, &length);
   if (!s.ok()) return Fail(env, s);
-  if (length > kMaxTableLength)
-    return Fail(env, Status(StatusCode::kNotATable,
-                            *path + ": not a results table: " +
-                                std::to_string(length) +
-                                " bytes is longer than the largest table (" +
-                                std::to_string(kMaxTableLength) + " bytes, " +
-                                std::to_string(kMaxRecordCount) + " records)"));
+  // Only the first kMaxTableLength bytes were read: the length says more.
+  s = CheckTableLength(*path, length);
+  if (!s.ok()) return Fail(env, s);
 
   Measurements m;
   StringTextOut reports;  // for "/J", where they go into the document

@@ -7,23 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "table/table_format.h"
-#include "testing/fake_disk.h"
+#include "testing/memory_files.h"
+#include "testing/fake_display.h"
 #include "testing/table_writer.h"
 
 namespace tabview {
 namespace {
-
-class OffersDisplay : public Display {
- public:
-  explicit OffersDisplay(std::set<int16_t> modes) : modes_(std::move(modes)) {}
-  bool Offers(int16_t mode) const override { return mode == 0 || modes_.count(mode); }
-  Status Show(const Framebuffer&, const std::string&) override { return Status::Ok(); }
-  void WaitForKey(bool) override {}
-  void LeaveGraphics() override {}
-
- private:
-  std::set<int16_t> modes_;
-};
 
 const std::string kTable = MakeTable(
     {"Head one", "Head two", "Head three"},
@@ -37,11 +26,11 @@ const std::string kSummary =
     " Line turnaround time:  40.0 msec or up to  230.4 chars at 14,400 baud\n";
 
 struct Viewer {
-  FakeDisk disk;
+  MemoryFiles disk;
   StringTextOut out;
   std::ostringstream document;
   std::ostringstream errors;
-  std::set<int16_t> graphics;  // modes the display offers
+  ModeSet graphics;  // modes the display offers
   int displays_made = 0;
   int dialogues = 0;
   std::string dialogue_table;  // the path the dialogue was given
@@ -50,7 +39,7 @@ struct Viewer {
     ViewerEnvironment env{disk, out, document, errors,
                           [this](std::unique_ptr<Display>* d) {
                             ++displays_made;
-                            *d = std::make_unique<OffersDisplay>(graphics);
+                            *d = std::make_unique<FakeDisplay>(graphics);
                             return Status::Ok();
                           },
                           [this](const std::string& table_path) {
@@ -87,7 +76,7 @@ TEST(ViewerFlowTest, PhasesByCommandLine) {
   for (const auto& c : cases) {
     Viewer run;
     run.disk.AddFile(c.file, kTable);
-    run.graphics = c.graphics;
+    for (int16_t m : c.graphics) run.graphics.set(static_cast<size_t>(m));
     EXPECT_EQ(run(c.tail), 0) << c.tail;
     EXPECT_EQ(run.out.text(), c.out) << c.tail;
     EXPECT_EQ(run.errors.str(), "");
@@ -148,7 +137,7 @@ TEST(ViewerFlowTest, FailuresAreOneLineOnStandardErrorAndEndTheRun) {
     Viewer run;
     run.disk.AddFile("vantor.tab", c.bytes);
     if (c.unreadable) run.disk.FailReading("vantor.tab");
-    run.graphics = {12};
+    run.graphics = Modes({12});
     EXPECT_EQ(run(""), c.status);
     EXPECT_EQ(run.out.text(), c.out);
     EXPECT_EQ(run.errors.str(), c.error);

@@ -10,6 +10,7 @@
 #include "core/graphics_mode.h"
 #include "core/histogram.h"
 #include "core/number_template.h"
+#include "core/series_slot.h"
 #include "core/summary.h"
 
 namespace tabview {
@@ -44,11 +45,6 @@ void SetCorners(ChartSettings& s, const Corners& c) {
   s.chart_window.y2 = c.y2;
 }
 
-// Slot i of a series; slots the series does not have read as 0.
-float Slot(const std::vector<float>& series, int i) {
-  return i >= 0 && i < static_cast<int>(series.size()) ? series[i] : 0.0f;
-}
-
 // Turns slots 1..n of `series` into bytes per second; a zero sample takes
 // the largest throughput before it (-1 when there is none).  Returns the
 // smallest value stored.
@@ -67,10 +63,10 @@ float ToBytesPerSecond(std::vector<float>& series, int n) {
 // Entries 1..n of `labels` become the record numbers; returns the smallest
 // of slots 1..n of `series`, starting from slot 1.
 float NumberRecords(std::vector<std::string>& labels, const std::vector<float>& series, int n) {
-  float smallest = Slot(series, 1);
+  float smallest = SlotOrZero(series, 1);
   for (int i = 1; i <= n; ++i) {
     labels[i] = PlainNumberText(static_cast<int16_t>(i));
-    smallest = std::min(smallest, Slot(series, i));
+    smallest = std::min(smallest, SlotOrZero(series, i));
   }
   return smallest;
 }
@@ -114,8 +110,9 @@ void MoveIntoWindow(GraphicsTextOut& text, const ScreenMode& m, const ChartWindo
 // One run of the chart phase on an open display.
 class ChartPhaseRun {
  public:
-  ChartPhaseRun(TextOut& text, Display& display, Measurements& m, const ChartObserver& observe)
-      : text_(text), display_(display), m_(m), observe_(observe), service_(display) {}
+  // `drawn` (when not null) gets each chart drawn.
+  ChartPhaseRun(TextOut& text, Display& display, Measurements& m, std::vector<DrawnChart>* drawn)
+      : text_(text), display_(display), m_(m), drawn_(drawn), service_(OfferedModes(display)) {}
 
   Status Run(ChartPhaseEnd* end);
 
@@ -131,7 +128,7 @@ class ChartPhaseRun {
   TextOut& text_;
   Display& display_;
   Measurements& m_;
-  const ChartObserver& observe_;
+  std::vector<DrawnChart>* drawn_;
   ChartService service_;
 };
 
@@ -155,14 +152,14 @@ bool ChartPhaseRun::Check(int16_t outcome, const char* screen_name, Status* stat
 bool ChartPhaseRun::Draw(int chart, ChartSettings& s, std::span<const std::string> labels,
                          std::span<const float> values, int16_t count, Status* status) {
   const int16_t outcome = service_.DrawChart(s, labels, values, count);
-  if (observe_) observe_(chart, s, values, count);
+  if (drawn_) drawn_->push_back({chart, s, std::vector<float>(values.begin(), values.end()), count});
   return Check(outcome, chart <= 2 ? "screen-1" : "screen-2", status, &s);
 }
 
 Status ChartPhaseRun::Run(ChartPhaseEnd* end) {
   *end = ChartPhaseEnd::kEndProgram;
   Status status;
-  const int16_t mode = FindGraphicsMode(display_);
+  const int16_t mode = FindGraphicsMode(OfferedModes(display_));
   if (mode == 0) {
     text_.WriteLine("Graphics screenmode required to display charts.");
     return status;
@@ -268,7 +265,7 @@ Status ChartPhaseRun::Run(ChartPhaseEnd* end) {
 }  // namespace
 
 Status ShowChartScreens(const ChartPhase& phase, Measurements& m, bool text_only,
-                        ChartPhaseEnd* end) {
+                        ChartPhaseEnd* end, std::vector<DrawnChart>* drawn) {
   *end = ChartPhaseEnd::kEndProgram;
   if (text_only) {
     PrintSummary(phase.text, m, ComputeSummaryFigures(m));
@@ -277,7 +274,7 @@ Status ShowChartScreens(const ChartPhase& phase, Measurements& m, bool text_only
   std::unique_ptr<Display> display;
   Status s = phase.display(&display);
   if (!s.ok()) return s;
-  return ChartPhaseRun(phase.text, *display, m, phase.observe).Run(end);
+  return ChartPhaseRun(phase.text, *display, m, drawn).Run(end);
 }
 
 }  // namespace tabview

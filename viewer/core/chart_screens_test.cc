@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/display_wrapper.h"
 #include "testing/fake_display.h"
 
 namespace tabview {
@@ -32,23 +33,11 @@ Measurements Table(std::vector<float> compressed, std::vector<float> uncompresse
   return m;
 }
 
-std::bitset<16> Modes(std::initializer_list<int> list) {
-  std::bitset<16> b;
-  for (int m : list) b.set(m);
-  return b;
-}
-
-struct Seen {
-  ChartSettings settings;
-  std::vector<float> values;
-  int16_t count = 0;
-};
-
 struct PhaseRun {
-  explicit PhaseRun(std::bitset<16> modes) : display(modes) {}
+  explicit PhaseRun(ModeSet modes) : display(modes) {}
   StringTextOut text;
   FakeDisplay display;
-  std::map<int, Seen> charts;
+  std::map<int, DrawnChart> charts;
   ChartPhaseEnd end = ChartPhaseEnd::kReturned;
   Status status;
   int displays_made = 0;
@@ -57,14 +46,15 @@ struct PhaseRun {
 void RunPhase(Measurements& m, PhaseRun& run, bool text_only = false) {
   DisplayFactory factory = [&run](std::unique_ptr<Display>* d) {
     ++run.displays_made;
-    *d = std::make_unique<ForwardingDisplay>(run.display);
+    *d = std::make_unique<DisplayWrapper>(run.display);
     return Status::Ok();
   };
-  ChartPhase phase{run.text, factory,
-                   [&run](int chart, const ChartSettings& s, std::span<const float> v, int16_t n) {
-                     run.charts[chart] = {s, std::vector<float>(v.begin(), v.end()), n};
-                   }};
-  run.status = ShowChartScreens(phase, m, text_only, &run.end);
+  std::vector<DrawnChart> drawn;
+  run.status = ShowChartScreens(ChartPhase{run.text, factory}, m, text_only, &run.end, &drawn);
+  for (DrawnChart& d : drawn) {
+    EXPECT_EQ(run.charts.count(d.chart), 0u) << "chart " << d.chart << " drawn twice";
+    run.charts[d.chart] = std::move(d);
+  }
 }
 
 TEST(ChartScreensTest, BothScreensWithTheirChartsKeyWaitsAndCorners) {
@@ -136,7 +126,7 @@ TEST(ChartScreensTest, ZeroSamplesInTheThroughputCharts) {
     PhaseRun run(Modes({12}));
     RunPhase(m, run);
     ASSERT_EQ(run.end, ChartPhaseEnd::kReturned);
-    const Seen& five = run.charts[5];
+    const DrawnChart& five = run.charts[5];
     EXPECT_EQ(std::vector<float>(five.values.begin() + 1, five.values.end()), c.bytes_per_second);
     const float smallest = *std::min_element(c.bytes_per_second.begin(), c.bytes_per_second.end());
     EXPECT_LE(five.settings.value_axis.scale_min, smallest);
@@ -222,7 +212,7 @@ TEST(ChartScreensTest, ChartFailuresEndOnTheirScreenWithTheMessage) {
 
 TEST(ChartScreensTest, ModesThatGiveNoChartScreen) {
   struct Case {
-    std::bitset<16> offered;
+    ModeSet offered;
     const char* message;
   };
   const Case cases[] = {

@@ -11,7 +11,6 @@
 // then do what they did before.  A crash or a power loss at any point
 // leaves the original in place, and at worst a hidden copy as well
 // (".NAME.tabview-XXXXXX" beside the destination NAME).
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -24,7 +23,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/ascii_case.h"
+#include "core/name_match.h"
+#include "platform/posix_disk.h"
 #include "platform/posix_save_files.h"
 #include "platform/posix_terminal_guard.h"
 #include "table/table_format.h"
@@ -36,35 +36,6 @@ namespace {
 // The one place where errno becomes a Status.
 Status ErrnoStatus(const std::string& what, int err) {
   return Status(StatusCode::kCannotWrite, what + ": " + std::strerror(err));
-}
-
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The name of an entry of `directory` that equals `base` but for case of
-// letters, or "" when there is none (or the directory cannot be read; the
-// move itself then fails with the reason).
-std::string CaseVariantIn(const std::string& directory, const std::string& base) {
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return "";
-  std::string found;
-  while (dirent* entry = readdir(dir)) {
-    if (SameIgnoringCase(entry->d_name, base) && base != entry->d_name) {
-      found = entry->d_name;
-      break;
-    }
-  }
-  closedir(dir);
-  return found;
 }
 
 // Flushes a directory's entries to disk; best effort, as some file systems
@@ -266,19 +237,12 @@ Status MoveAcross(const std::string& from, const std::string& to,
 }  // namespace
 
 bool PosixSaveFiles::OrdinaryFileExists(const std::string& name) {
-  if (disk_.FindOrdinaryFile(name).has_value()) return true;
-  // Several names that differ only in case find no single table, yet each
-  // is a file of that name.
-  const std::string directory = DirectoryOf(name);
-  const std::string variant = CaseVariantIn(directory, BaseOf(name));
-  struct stat st;
-  return !variant.empty() && stat((directory + "/" + variant).c_str(), &st) == 0 &&
-         S_ISREG(st.st_mode);
+  return OrdinaryFileOrVariantExists(name, PosixNames());
 }
 
 Status PosixSaveFiles::Move(const std::string& from, const std::string& to) {
   const std::string what = "cannot rename " + from + " to " + to;
-  std::string variant = CaseVariantIn(DirectoryOf(to), BaseOf(to));
+  const std::string variant = CaseVariant(to, PosixNames());
   if (!variant.empty()) {
     return Status(StatusCode::kCannotWrite,
                   what + ": " + variant + " exists");

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/disk.h"
 #include "core/save_files.h"
 #include "core/status.h"
 
@@ -19,18 +18,17 @@ struct PosixSaveFilesLimits {
   std::function<void()> between_chunks;  // runs after each chunk of a copy
 };
 
-// The real file system; `disk` gives the name matching.
+// The real file system; names are matched by the rule of core/name_match.h
+// on PosixNames(), as the viewer's Disk matches them.
 class PosixSaveFiles : public SaveFiles {
  public:
-  explicit PosixSaveFiles(Disk& disk, PosixSaveFilesLimits limits = {})
-      : disk_(disk), limits_(limits) {}
+  explicit PosixSaveFiles(PosixSaveFilesLimits limits = {}) : limits_(limits) {}
 
   bool OrdinaryFileExists(const std::string& name) override;
   Status Move(const std::string& from, const std::string& to) override;
   Status WriteIdentifier(const std::string& path, std::string_view identifier) override;
 
  private:
-  Disk& disk_;
   PosixSaveFilesLimits limits_;
 };
 

@@ -16,7 +16,6 @@
 
 #include "table/table_format.h"
 #include "testing/temp_dir.h"
-#include "platform/posix_disk.h"
 #include "platform/posix_save_files.h"
 
 namespace tabview {
@@ -46,7 +45,7 @@ TEST(PosixSaveFilesTest, MovesWithoutLosingAByte) {
     TempDir dir;
     dir.Write("VANTOR.TAB", Table());
     mkdir(dir.At("sub").c_str(), 0755);
-    PosixSaveFiles files(PosixDisk(), way.limits);
+    PosixSaveFiles files(way.limits);
     Status s = files.Move(dir.At("VANTOR.TAB"), dir.At("sub/run2.tab"));
     ASSERT_TRUE(s.ok()) << way.name << ": " << s.message();
     EXPECT_EQ(dir.Names(), (std::set<std::string>{"sub"})) << way.name;
@@ -74,7 +73,7 @@ TEST(PosixSaveFilesTest, RefusesWhatWouldReplaceOrCannotBe) {
       dir.Write("run2.tab", "keep me");
       mkdir(dir.At("dir.tab").c_str(), 0755);
       const std::set<std::string> before = dir.Names();
-      PosixSaveFiles files(PosixDisk(), way.limits);
+      PosixSaveFiles files(way.limits);
       Status s = files.Move(dir.At("vantor.tab"), dir.At(r.destination));
       const std::string what = std::string(way.name) + ", " + r.name;
       EXPECT_EQ(s.code(), StatusCode::kCannotWrite) << what;
@@ -101,7 +100,7 @@ TEST(PosixSaveFilesTest, MovesToAnotherFileSystemByCopying) {
   if (!OnAnotherFileSystem(here.path(), there.path())) GTEST_SKIP() << "no second file system";
   for (const LimitsCase& way : kAllWays) {
     here.Write("vantor.tab", Table());
-    PosixSaveFiles files(PosixDisk(), way.limits);
+    PosixSaveFiles files(way.limits);
     Status s = files.Move(here.At("vantor.tab"), there.At("run2.tab"));
     ASSERT_TRUE(s.ok()) << way.name << ": " << s.message();
     EXPECT_EQ(here.Names(), std::set<std::string>{}) << way.name;
@@ -119,7 +118,7 @@ TEST(PosixSaveFilesTest, AMoveToAnotherFileSystemNeverReplaces) {
     for (const char* taken : {"run2.tab", "RUN2.tab"}) {
       here.Write("vantor.tab", Table());
       there.Write(taken, "keep me");
-      PosixSaveFiles files(PosixDisk(), way.limits);
+      PosixSaveFiles files(way.limits);
       Status s = files.Move(here.At("vantor.tab"), there.At("run2.tab"));
       EXPECT_EQ(s.code(), StatusCode::kCannotWrite) << way.name << " " << taken;
       EXPECT_EQ(here.Read("vantor.tab"), Table()) << way.name;
@@ -178,7 +177,7 @@ KilledCopy KillDuringCopy(const TempDir& here, const TempDir& there, int sig, Be
       while (read(go_on[0], &c, 1) < 0 && errno == EINTR) {
       }
     };
-    PosixSaveFiles files(PosixDisk(), limits);
+    PosixSaveFiles files(limits);
     _exit(files.Move(here.At("vantor.tab"), there.At("run2.tab")).ok() ? 0 : 1);
   }
   close(paused[1]);
@@ -265,7 +264,7 @@ TEST(PosixSaveFilesTest, AMoveByCopyingPutsTheSignalActionsBack) {
   signal(SIGTERM, SIG_DFL);
   signal(SIGHUP, SIG_IGN);
   here.Write("vantor.tab", Table());
-  PosixSaveFiles files(PosixDisk());
+  PosixSaveFiles files;
   const Status s = files.Move(here.At("vantor.tab"), there.At("run2.tab"));
   struct sigaction after[3];
   for (int i = 0; i < 3; ++i) sigaction(sigs[i], nullptr, &after[i]);
@@ -280,7 +279,7 @@ TEST(PosixSaveFilesTest, AMoveByCopyingPutsTheSignalActionsBack) {
 TEST(PosixSaveFilesTest, WritesTheIdentifierInPlace) {
   TempDir dir;
   dir.Write("run2.tab", Table());
-  PosixSaveFiles files(PosixDisk());
+  PosixSaveFiles files;
   const std::string identifier(80, 'I');
   ASSERT_TRUE(files.WriteIdentifier(dir.At("run2.tab"), identifier).ok());
   EXPECT_EQ(dir.Read("run2.tab"), Table().replace(0, 80, identifier));
@@ -289,7 +288,7 @@ TEST(PosixSaveFilesTest, WritesTheIdentifierInPlace) {
 TEST(PosixSaveFilesTest, NeverCreatesTheFileForTheIdentifier) {
   TempDir dir;
   mkdir(dir.At("dir.tab").c_str(), 0755);
-  PosixSaveFiles files(PosixDisk());
+  PosixSaveFiles files;
   const std::string identifier(80, 'I');
   const std::pair<const char*, const char*> cases[] = {
       {"gone.tab", "No such file or directory"},
@@ -311,7 +310,7 @@ TEST(PosixSaveFilesTest, ExistenceIsTheViewersNameMatching) {
   dir.Write("Run3.tab", "x");
   dir.Write("RUN3.TAB", "x");
   mkdir(dir.At("dir.tab").c_str(), 0755);
-  PosixSaveFiles files(PosixDisk());
+  PosixSaveFiles files;
   EXPECT_TRUE(files.OrdinaryFileExists(dir.At("RUN2.TAB")));
   EXPECT_TRUE(files.OrdinaryFileExists(dir.At("run2.tab")));
   EXPECT_TRUE(files.OrdinaryFileExists(dir.At("run3.tab")));  // two in other cases

@@ -126,7 +126,7 @@ Status WindowDisplay::Show(const Framebuffer& screen, const std::string&) {
   if (!window_ || new_mode) {
     SDL_Rect usable{0, 0, 0, 0};
     SDL_GetDisplayUsableBounds(0, &usable);
-    PixelRect size = PickWindowSize(m, usable.w, usable.h);
+    WindowRect size = PickWindowSize(m, usable.w, usable.h);
     if (!window_) {
       std::string title = "tabview - mode " + std::to_string(m.number);
       window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -161,7 +161,7 @@ Status WindowDisplay::Draw() {
   // stretch.
   SDL_Surface* converted = SDL_ConvertSurface(picture_, target->format, 0);
   if (!converted) return SdlError("Cannot convert the screen");
-  PixelRect r = FitPicture(shown_->mode(), target->w, target->h);
+  WindowRect r = FitPicture(shown_->mode(), target->w, target->h);
   SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
   SDL_Rect dst{r.x, r.y, r.w, r.h};
   int rc = SDL_BlitScaled(converted, nullptr, target, &dst);
