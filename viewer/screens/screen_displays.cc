@@ -2,6 +2,7 @@
 
 #include <chafa.h>
 
+#include "core/display_wrapper.h"
 #include "display/screen_entries.h"
 #include "display/terminal_kind.h"
 #include "platform/posix_terminal.h"
@@ -15,21 +16,17 @@ namespace {
 // that answers nothing.  Real terminals, tmux and ssh answer well within.
 constexpr int kAnswerMs = 500;
 
-// A display together with the terminal it works on.
-template <typename D>
-class WithTerminal : public Display {
- public:
-  WithTerminal(std::unique_ptr<TerminalIo> io, std::unique_ptr<D> inner)
-      : io_(std::move(io)), inner_(std::move(inner)) {}
-  ~WithTerminal() override { inner_.reset(); }
-  bool Offers(int16_t mode) const override { return inner_->Offers(mode); }
-  Status Show(const Framebuffer& s, const std::string& n) override { return inner_->Show(s, n); }
-  void WaitForKey(bool drain) override { inner_->WaitForKey(drain); }
-  void LeaveGraphics() override { inner_->LeaveGraphics(); }
+// The terminal a display works on, kept by its wrapper.
+struct TerminalOwner {
+  std::unique_ptr<TerminalIo> io;
+};
 
- private:
-  std::unique_ptr<TerminalIo> io_;
-  std::unique_ptr<D> inner_;
+// A display together with the terminal it works on.  The terminal base
+// comes first, so the display, which uses it, is destroyed before it.
+class WithTerminal : private TerminalOwner, public DisplayWrapper {
+ public:
+  WithTerminal(std::unique_ptr<TerminalIo> io, std::unique_ptr<Display> inner)
+      : TerminalOwner{std::move(io)}, DisplayWrapper(std::move(inner)) {}
 };
 
 // An environment for libchafa's terminal database: the process's own, or
@@ -47,7 +44,7 @@ Status OpenWindow(std::unique_ptr<Display>* display) {
   std::unique_ptr<WindowDisplay> window = WindowDisplay::Open(io.get(), &status);
   StopDesktopVideo();
   if (!window) return status;
-  *display = std::make_unique<WithTerminal<WindowDisplay>>(std::move(io), std::move(window));
+  *display = std::make_unique<WithTerminal>(std::move(io), std::move(window));
   return Status::Ok();
 }
 
@@ -90,7 +87,7 @@ Status MakeTerminalDisplay(const DisplaySettings& settings, std::unique_ptr<Disp
   if (!problem.empty()) return Status(StatusCode::kInternal, problem);
   std::unique_ptr<TerminalIo> io = MakePosixTerminal();
   auto terminal = std::make_unique<TerminalDisplay>(*io, kind, envp);
-  *display = std::make_unique<WithTerminal<TerminalDisplay>>(std::move(io), std::move(terminal));
+  *display = std::make_unique<WithTerminal>(std::move(io), std::move(terminal));
   return Status::Ok();
 }
 
