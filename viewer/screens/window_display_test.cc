@@ -24,7 +24,11 @@ class WindowDisplayTest : public ::testing::Test {
     display = WindowDisplay::Open(&term, &s);
     ASSERT_TRUE(display) << s.message();
   }
-  void TearDown() override { display.reset(); }
+  void TearDown() override {
+    display.reset();
+    // Child processes of later tests in this process must not inherit it.
+    unsetenv("SDL_VIDEODRIVER");
+  }
 
   static void PushKey(SDL_Keycode key) {
     SDL_Event e{};
