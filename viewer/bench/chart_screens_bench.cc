@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
-#include "chart_screens.h"
-#include "measurements.h"
-#include "png_image.h"
+#include "core/chart_screens.h"
+#include "core/measurements.h"
+#include "display/png_image.h"
 #include "testing/largest_tables.h"
 
 namespace tabview {

@@ -13,11 +13,11 @@
 #include <functional>
 #include <vector>
 
-#include "pixel_pictures.h"
-#include "terminal_display.h"
-#include "terminal_render.h"
+#include "display/pixel_pictures.h"
+#include "screens/terminal_display.h"
+#include "screens/terminal_render.h"
 #include "testing/test_screen.h"
-#include "window_display.h"
+#include "screens/window_display.h"
 
 namespace tabview {
 namespace {

@@ -12,9 +12,9 @@
 #include <iterator>
 #include <string>
 
-#include "histogram.h"
-#include "measurements.h"
-#include "summary.h"
+#include "core/histogram.h"
+#include "core/measurements.h"
+#include "core/summary.h"
 #include "testing/largest_tables.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogue_console.h"
+#include "core/dialogue_console.h"
 
 namespace tabview {
 

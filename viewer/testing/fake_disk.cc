@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ascii_case.h"
+#include "core/ascii_case.h"
 
 namespace tabview {
 std::optional<std::string> FakeDisk::FindOrdinaryFile(const std::string& name) {

@@ -1,6 +1,6 @@
 #include "testing/fake_save_files.h"
 
-#include "ascii_case.h"
+#include "core/ascii_case.h"
 
 namespace tabview {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "save_files.h"
+#include "core/save_files.h"
 
 namespace tabview {
 

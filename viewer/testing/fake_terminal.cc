@@ -1,4 +1,4 @@
-#include "fake_terminal.h"
+#include "testing/fake_terminal.h"
 
 namespace tabview {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal_io.h"
+#include "core/terminal_io.h"
 
 namespace tabview {
 

@@ -1,4 +1,4 @@
-#include "test_screen.h"
+#include "testing/test_screen.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "framebuffer.h"
+#include "core/framebuffer.h"
 
 namespace tabview {
 

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   std::string out =
       "// Generated at build time by font_gen from the VGA BIOS ROM image\n"
       "// of Debian's vgabios package (LGPL-2.1).  Do not edit.\n"
-      "#include \"pc_font.h\"\n\nnamespace tabview {\nnamespace {\n";
+      "#include \"core/pc_font.h\"\n\nnamespace tabview {\nnamespace {\n";
   const int heights[] = {8, 14, 16};
   for (int h : heights) {
     std::optional<size_t> at = FindTable(rom, h);

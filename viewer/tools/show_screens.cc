@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "display_factory.h"
+#include "app/display_factory.h"
 #include "testing/test_screen.h"
 
 int main(int argc, char** argv) {

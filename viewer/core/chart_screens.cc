@@ -1,0 +1,249 @@
+#include "core/chart_screens.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/chart_error_text.h"
+#include "core/chart_service.h"
+#include "core/graphics_mode.h"
+#include "core/histogram.h"
+#include "core/number_template.h"
+#include "core/summary.h"
+
+namespace tabview {
+namespace {
+
+// Window corners are computed in single precision and taken to the
+// nearest integer, halves to even (the default rounding mode).
+int16_t Nearest(float v) { return static_cast<int16_t>(std::nearbyint(v)); }
+
+struct Corners {
+  int16_t x1, y1, x2, y2;
+};
+
+// The corners of chart 1..6 on a W x H screen.
+Corners ChartCorners(int chart, int16_t w16, int16_t h16) {
+  const float W = w16, H = h16;
+  const int16_t w = w16, h = h16;
+  switch (chart) {
+    case 1: return {0, Nearest(0.2f * H), Nearest(0.5f * W - 1.0f), static_cast<int16_t>(h - 30)};
+    case 2: return {Nearest(0.5f * W), Nearest(0.2f * H), static_cast<int16_t>(w - 1), static_cast<int16_t>(h - 30)};
+    case 3: return {Nearest(W / 80.0f), Nearest(0.2f * H), Nearest(0.5f * W), Nearest(0.6f * H)};
+    case 4: return {Nearest(0.5f * W + W / 80.0f), Nearest(0.2f * H), static_cast<int16_t>(w - 1), Nearest(0.6f * H)};
+    case 5: return {0, Nearest(0.6f * H), Nearest(0.5f * W - 1.0f), static_cast<int16_t>(h - 1)};
+    default: return {Nearest(0.5f * W), Nearest(0.6f * H), static_cast<int16_t>(w - 1), static_cast<int16_t>(h - 1)};
+  }
+}
+
+void SetCorners(ChartSettings& s, const Corners& c) {
+  s.chart_window.x1 = c.x1;
+  s.chart_window.y1 = c.y1;
+  s.chart_window.x2 = c.x2;
+  s.chart_window.y2 = c.y2;
+}
+
+// Slot i of a series; slots the series does not have read as 0.
+float Slot(const std::vector<float>& series, int i) {
+  return i >= 0 && i < static_cast<int>(series.size()) ? series[i] : 0.0f;
+}
+
+// Turns slots 1..n of `series` into bytes per second; a zero sample takes
+// the largest throughput before it (-1 when there is none).  Returns the
+// smallest value stored.
+float ToBytesPerSecond(std::vector<float>& series, int n) {
+  float minimum = 99999.0f, maximum = -1.0f;
+  for (int i = 1; i <= n && i < static_cast<int>(series.size()); ++i) {
+    float v = series[i];
+    v = v != 0.0f ? 1024.0f / v : maximum;
+    series[i] = v;
+    if (v < minimum) minimum = v;
+    if (v > maximum) maximum = v;
+  }
+  return minimum;
+}
+
+// Entries 1..n of `labels` become the record numbers; returns the smallest
+// of slots 1..n of `series`, starting from slot 1.
+float NumberRecords(std::vector<std::string>& labels, const std::vector<float>& series, int n) {
+  float smallest = Slot(series, 1);
+  for (int i = 1; i <= n; ++i) {
+    labels[i] = PlainNumberText(static_cast<int16_t>(i));
+    smallest = std::min(smallest, Slot(series, i));
+  }
+  return smallest;
+}
+
+void SetValueAxisForHistogram(ChartSettings& s) {
+  s.value_axis.log_base = 2.0f;
+  s.value_axis.grid = true;
+  s.value_axis.scale_min = 0.0f;
+  s.value_axis.scale_max = 3.0f;
+  s.value_axis.range_type = kLogAxis;
+}
+
+void SetMainTitle(ChartSettings& s, std::string_view text) { SetTitleText(s.main_title, text); }
+
+// One run of the chart phase on an open display.
+class ChartPhaseRun {
+ public:
+  ChartPhaseRun(TextOut& text, Display& display, Measurements& m, const ChartObserver& observe)
+      : text_(text), display_(display), m_(m), observe_(observe), service_(display) {}
+
+  Status Run(ChartPhaseEnd* end);
+
+ private:
+  // After a chart operation: false (and the message shown) on a failure.
+  bool Check(int16_t outcome, const char* screen_name, Status* status);
+  // Draws chart number `chart` and checks the outcome.
+  bool Draw(int chart, ChartSettings& s, std::span<const std::string> labels,
+            std::span<const float> values, int16_t count, Status* status);
+
+  TextOut& text_;
+  Display& display_;
+  Measurements& m_;
+  const ChartObserver& observe_;
+  ChartService service_;
+};
+
+bool ChartPhaseRun::Check(int16_t outcome, const char* screen_name, Status* status) {
+  if (outcome == 0) return true;
+  const std::string message = ChartErrorText(outcome);
+  service_.text()->WriteLine(message);
+  *status = display_.Show(*service_.screen(), screen_name);
+  display_.LeaveGraphics();
+  // The graphics screen is gone once the program ends; the message stays
+  // on the text screen too.
+  text_.WriteLine(message);
+  return false;
+}
+
+bool ChartPhaseRun::Draw(int chart, ChartSettings& s, std::span<const std::string> labels,
+                         std::span<const float> values, int16_t count, Status* status) {
+  const int16_t outcome = service_.DrawChart(s, labels, values, count);
+  if (observe_) observe_(chart, s, values, count);
+  return Check(outcome, chart <= 2 ? "screen-1" : "screen-2", status);
+}
+
+Status ChartPhaseRun::Run(ChartPhaseEnd* end) {
+  *end = ChartPhaseEnd::kEndProgram;
+  Status status;
+  const int16_t mode = FindGraphicsMode(display_);
+  if (mode == 0) {
+    text_.WriteLine("Graphics screenmode required to display charts.");
+    return status;
+  }
+  const int16_t opened = service_.OpenChartScreen(mode);
+  if (opened == kChartBadScreenMode) {
+    text_.WriteLine("Cannot switch to a graphics screen mode.");
+    return status;
+  }
+  if (service_.screen() == nullptr) {  // no memory for it: nothing to draw on
+    std::string why = ChartErrorText(opened);
+    if (!why.empty() && why[0] == ' ') why.erase(0, 1);
+    return Status(StatusCode::kInternal, "cannot set up the chart screen: " + why);
+  }
+  ChartSettings rec;
+  if (!Check(service_.SetChartDefaults(rec, kColumnChart, kStyleSideBySide), "screen-1", &status))
+    return status;
+  int16_t W = 0, H = 0;
+  service_.GetChartScreenSize(&W, &H);
+
+  const SummaryFigures figures = ComputeSummaryFigures(m_);
+  PrintSummary(*service_.text(), m_, figures);
+
+  const int16_t n_c = m_.compressed_count, n_u = m_.uncompressed_count;
+
+  // Screen 1: how many records took each time, on a log-2 axis.
+  SetMainTitle(rec, "        Compressed, # Records at time");
+  rec.main_title.colour = 15;
+  rec.main_title.justify = kJustifyCentre;
+  rec.chart_window.border = false;
+  SetTitleText(rec.category_axis.axis_title, "Milliseconds");
+  SetTitleText(rec.value_axis.axis_title, "Number of Records");
+  SetCorners(rec, ChartCorners(1, W, H));
+  Histogram hist = BuildHistogram(m_.compressed_times, n_c);
+  SetValueAxisForHistogram(rec);
+  if (!Draw(1, rec, hist.category_labels, hist.category_counts, hist.category_count, &status))
+    return status;
+
+  SetMainTitle(rec, "     Un-Compressed, # Records at time");
+  SetCorners(rec, ChartCorners(2, W, H));
+  SetValueAxisForHistogram(rec);
+  hist = BuildHistogram(m_.uncompressed_times, n_c);
+  if (!Draw(2, rec, hist.category_labels, hist.category_counts, hist.category_count, &status))
+    return status;
+
+  status = display_.Show(*service_.screen(), "screen-1");
+  if (!status.ok()) return status;
+  display_.WaitForKey(true);
+
+  // Screen 2: the records one by one.
+  service_.screen()->Clear();
+  service_.text()->Home();
+  PrintSummary(*service_.text(), m_, figures);
+  if (!Check(service_.SetChartDefaults(rec, kColumnChart, kStyleSideBySide), "screen-2", &status))
+    return status;
+  SetMainTitle(rec, "        Compressed, Seconds/Kbyte");
+  rec.main_title.colour = 15;
+  rec.main_title.justify = kJustifyCentre;
+  rec.chart_window.border = false;
+  rec.category_axis.labelled = false;
+  SetTitleText(rec.value_axis.axis_title, "Seconds per Kbyte");
+  SetCorners(rec, ChartCorners(3, W, H));
+  std::vector<std::string> labels(static_cast<size_t>(std::max<int>(n_c, 0)) + 1);
+  rec.value_axis.scale_min = NumberRecords(labels, m_.compressed_times, n_c);
+  if (!Draw(3, rec, labels, m_.compressed_times, n_c, &status))
+    return status;
+
+  SetMainTitle(rec, "      In-Compressible, Seconds/Kbyte");
+  SetCorners(rec, ChartCorners(4, W, H));
+  rec.value_axis.scale_min = NumberRecords(labels, m_.uncompressed_times, n_c);
+  if (!Draw(4, rec, labels, m_.uncompressed_times, n_u, &status))
+    return status;
+
+  const float compressed_min = ToBytesPerSecond(m_.compressed_times, n_c);
+  SetMainTitle(rec, "         Bytes per Second");
+  SetTitleText(rec.value_axis.axis_title, "Bytes per Second");
+  SetCorners(rec, ChartCorners(5, W, H));
+  rec.value_axis.scale_min = compressed_min;
+  if (!Draw(5, rec, labels, m_.compressed_times, n_c, &status))
+    return status;
+
+  const float uncompressed_min = ToBytesPerSecond(m_.uncompressed_times, n_u);
+  SetCorners(rec, ChartCorners(6, W, H));
+  rec.value_axis.scale_min = uncompressed_min;
+  // The first throughput is reduced by the turnaround span / 100000, as the
+  // measuring run's own viewer did (bytes per second less a time span); the
+  // expression in extended precision, rounded once when stored.
+  if (m_.uncompressed_times.size() > 1)
+    m_.uncompressed_times[1] = static_cast<float>(
+        static_cast<long double>(m_.uncompressed_times[1]) -
+        static_cast<long double>(m_.jitter_span) / 100000.0L);
+  if (!Draw(6, rec, labels, m_.uncompressed_times, n_u, &status))
+    return status;
+
+  status = display_.Show(*service_.screen(), "screen-2");
+  if (!status.ok()) return status;
+  display_.WaitForKey(false);
+  display_.LeaveGraphics();
+  *end = ChartPhaseEnd::kReturned;
+  return status;
+}
+
+}  // namespace
+
+Status ShowChartScreens(const ChartPhase& phase, Measurements& m, bool text_only,
+                        ChartPhaseEnd* end) {
+  *end = ChartPhaseEnd::kEndProgram;
+  if (text_only) {
+    PrintSummary(phase.text, m, ComputeSummaryFigures(m));
+    return Status::Ok();
+  }
+  std::unique_ptr<Display> display;
+  Status s = phase.display(&display);
+  if (!s.ok()) return s;
+  return ChartPhaseRun(phase.text, *display, m, phase.observe).Run(end);
+}
+
+}  // namespace tabview

@@ -1,0 +1,33 @@
+// The viewer's door to the file system for finding and reading tables (the
+// save dialogue has its own, narrower service).  platform/posix_disk.h is
+// the real side; testing/fake_disk.h keeps files in memory for tests.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/status.h"
+
+namespace tabview {
+
+class Disk {
+ public:
+  virtual ~Disk() = default;
+
+  // The path of the ordinary file (a regular file, or a link to one) that
+  // `name` names, matching each path component without regard to case: an
+  // exact match wins, else the single case-blind match.  nullopt when there
+  // is none, when several case-blind matches exist, or when the name is not
+  // a regular file (directory, FIFO, device, socket).
+  virtual std::optional<std::string> FindOrdinaryFile(const std::string& name) = 0;
+
+  // Reads the whole file at `path`, at most `limit` bytes; `*length` gets the
+  // file's full length.  Never blocks on a FIFO.  A failure is
+  // StatusCode::kCannotRead naming the path and the reason; `*contents`
+  // then holds nothing to use.
+  virtual Status ReadFile(const std::string& path, size_t limit,
+                          std::string* contents, int64_t* length) = 0;
+
+};
+
+}  // namespace tabview

@@ -1,0 +1,42 @@
+#include "core/identifier.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tabview {
+namespace {
+
+std::string Padded(std::string bytes) {
+  bytes.resize(80, ' ');
+  return bytes;
+}
+
+TEST(IdentifierTest, IsEightyCodePageBytes) {
+  const std::string hundred(100, 'x');
+  std::string eighty_umlauts;  // 80 characters, 160 bytes typed
+  for (int i = 0; i < 80; ++i) eighty_umlauts += "\xc3\xbc";
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::string bytes;
+  } cases[] = {
+      {"empty line gives blanks", "", std::string(80, ' ')},
+      {"short line is padded", "Run 2, \"cold\" modem ", Padded("Run 2, \"cold\" modem ")},
+      {"long line is cut", hundred, std::string(80, 'x')},
+      {"characters, not bytes, count", eighty_umlauts + "zz", std::string(80, '\x81')},
+      {"code page letters and signs", "\xc3\xa9t\xc3\xa9 \xc2\xb0 \xc2\xbd \xe2\x94\x80 \xe2\x98\xba",
+       Padded("\x82t\x82 \xf8 \xab \xc4 \x01")},
+      {"missing characters become ?", "\xe2\x82\xac 5 \xf0\x9f\x98\x80 \xc5\x93",
+       Padded("? 5 ? ?")},
+      {"bytes that are no UTF-8 become ?", "a\xff" "b\xc3", Padded("a?b?")},
+  };
+  for (const Case& c : cases) {
+    std::string id = Identifier(c.typed);
+    EXPECT_EQ(id.size(), 80u) << c.name;
+    EXPECT_EQ(id, c.bytes) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tabview

@@ -1,0 +1,44 @@
+#include "core/summary.h"
+
+#include <array>
+
+#include "core/number_template.h"
+
+namespace tabview {
+
+SummaryFigures ComputeSummaryFigures(const Measurements& m) {
+  // The compressed count serves for both series.
+  return {SeriesStatistics(m.compressed_times, m.compressed_count),
+          SeriesStatistics(m.uncompressed_times, m.compressed_count)};
+}
+
+void PrintSummary(TextOut& out, const Measurements& m, const SummaryFigures& f) {
+  for (const std::string& line : m.header_lines) out.WriteLine(line);
+
+  const std::array<TemplateValue, 4> first = {
+      TemplateValue(m.compressed_count), TemplateValue(f.compressed.peak_rate),
+      TemplateValue(f.compressed.mean_rate),
+      TemplateValue(f.compressed.relative_spread)};
+  PrintThroughTemplate(out, "1K recs:####   Compr:##,###;##,###.#;####     ",
+                       first, false);
+  const std::array<TemplateValue, 3> second = {
+      TemplateValue(f.uncompressed.peak_rate),
+      TemplateValue(f.uncompressed.mean_rate),
+      TemplateValue(f.uncompressed.relative_spread)};
+  PrintThroughTemplate(out, "un-cmp:##,###;##,###.#;####", second, true);
+
+  if (m.jitter_span == 0.0f) {
+    out.WriteLine(
+        "Jitter failed, probably line noise, no turnaround time measurement.");
+    return;
+  }
+  float t = static_cast<float>(static_cast<long double>(m.jitter_span) / 100.0L);
+  const std::array<TemplateValue, 1> msec = {TemplateValue(t)};
+  PrintThroughTemplate(out, " Line turnaround time:####.# msec ", msec, false);
+  t = static_cast<float>(static_cast<long double>(t) / 1000.0L);
+  const std::array<TemplateValue, 1> chars = {
+      TemplateValue(static_cast<float>(static_cast<long double>(t) * 5760.0L))};
+  PrintThroughTemplate(out, "or up to ####.# chars at 14,400 baud", chars, true);
+}
+
+}  // namespace tabview

@@ -1,3 +1,0 @@
-#include "viewer_app.h"
-
-int main(int argc, char** argv) { return tabview::ViewerMain(argc, argv); }

@@ -1,0 +1,250 @@
+// The save dialogue's file operations on a POSIX file system.
+//
+// A move never replaces a file: renameat2(RENAME_NOREPLACE) where the file
+// system offers it, else link() and unlink(), else an empty placeholder made
+// with O_EXCL that rename() then replaces.  A destination on another file
+// system (EXDEV) is moved for real: the table is copied to a hidden file
+// beside the destination, flushed, read back and compared, given the
+// destination name without replacing anything, and only then is the
+// original removed.  A crash at any point leaves the original in place (and
+// at worst a complete copy as well).
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "core/ascii_case.h"
+#include "platform/posix_save_files.h"
+#include "table/table_format.h"
+
+namespace tabview {
+
+namespace {
+
+// The one place where errno becomes a Status.
+Status ErrnoStatus(const std::string& what, int err) {
+  return Status(StatusCode::kCannotWrite, what + ": " + std::strerror(err));
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The name of an entry of `directory` that equals `base` but for case of
+// letters, or "" when there is none (or the directory cannot be read; the
+// move itself then fails with the reason).
+std::string CaseVariantIn(const std::string& directory, const std::string& base) {
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return "";
+  std::string found;
+  while (dirent* entry = readdir(dir)) {
+    if (SameIgnoringCase(entry->d_name, base) && base != entry->d_name) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+// Flushes a directory's entries to disk; best effort, as some file systems
+// refuse fsync on a directory.
+void SyncDirectory(const std::string& directory) {
+  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+bool Unsupported(int err) {
+  return err == EINVAL || err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP || err == EPERM;
+}
+
+// Renames without replacing; 0 or the errno of the failure, after which
+// `from` is as it was and `to` does not exist (unless it did before).
+int RenameNoReplace(const std::string& from, const std::string& to,
+                    const PosixSaveFilesLimits& limits) {
+  if (!limits.no_rename_noreplace) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    // EPERM from renameat2 is a real refusal; only the others mean "no flag".
+    if (errno == EPERM || !Unsupported(errno)) return errno;
+  }
+  if (!limits.no_hard_links) {
+    if (link(from.c_str(), to.c_str()) == 0) {
+      if (unlink(from.c_str()) == 0) return 0;
+      int err = errno;
+      unlink(to.c_str());
+      return err;
+    }
+    if (!Unsupported(errno)) return errno;
+  }
+  int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  close(fd);
+  if (rename(from.c_str(), to.c_str()) == 0) return 0;
+  int err = errno;
+  unlink(to.c_str());
+  return err;
+}
+
+// Writes all of `data` at `offset`; 0 or errno.
+int WriteAll(int fd, const char* data, size_t size, off_t offset) {
+  while (size > 0) {
+    ssize_t n = pwrite(fd, data, size, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    data += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return 0;
+}
+
+// Reads up to `size` bytes at `offset`; the count, or -1 with errno set.
+ssize_t ReadSome(int fd, char* data, size_t size, off_t offset) {
+  for (;;) {
+    ssize_t n = pread(fd, data, size, offset);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+// Copies `from` to a hidden file beside `to`, checks the copy, gives it the
+// name `to` and removes `from`.  After a failure `from` is untouched and
+// neither `to` nor the hidden file exists.
+Status MoveAcross(const std::string& from, const std::string& to,
+                  const PosixSaveFilesLimits& limits) {
+  const std::string what = "cannot move " + from + " to " + to + " (another file system)";
+  int src = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (src < 0) return ErrnoStatus(what, errno);
+  struct stat st;
+  if (fstat(src, &st) != 0) {
+    int err = errno;
+    close(src);
+    return ErrnoStatus(what, err);
+  }
+  std::string temp = DirectoryOf(to) + "/." + BaseOf(to) + ".tabview-XXXXXX";
+  int dst = mkostemp(temp.data(), O_CLOEXEC);
+  if (dst < 0) {
+    int err = errno;
+    close(src);
+    return ErrnoStatus(what, err);
+  }
+  auto fail = [&](int err) {
+    if (dst >= 0) close(dst);
+    unlink(temp.c_str());
+    close(src);
+    return ErrnoStatus(what, err);
+  };
+
+  fchmod(dst, st.st_mode & 0777);
+  char buffer[65536];
+  char check[65536];
+  off_t copied = 0;
+  for (;;) {
+    ssize_t n = ReadSome(src, buffer, sizeof buffer, copied);
+    if (n < 0) return fail(errno);
+    if (n == 0) break;
+    if (int err = WriteAll(dst, buffer, static_cast<size_t>(n), copied)) return fail(err);
+    copied += n;
+  }
+  if (fsync(dst) != 0) return fail(errno);
+  // Read both back: the copy must hold every byte of the original.
+  for (off_t at = 0; at < copied;) {
+    ssize_t a = ReadSome(src, buffer, sizeof buffer, at);
+    if (a < 0) return fail(errno);
+    ssize_t b = ReadSome(dst, check, static_cast<size_t>(a), at);
+    if (b < 0) return fail(errno);
+    if (a == 0 || b != a || std::memcmp(buffer, check, static_cast<size_t>(a)) != 0) return fail(EIO);
+    at += a;
+  }
+  struct stat now;
+  if (fstat(src, &now) != 0) return fail(errno);
+  if (now.st_size != copied) return fail(EIO);  // changed while copied
+  int closed = close(dst);
+  dst = -1;
+  if (closed != 0) return fail(errno);
+
+  if (int err = RenameNoReplace(temp, to, limits)) return fail(err);
+  SyncDirectory(DirectoryOf(to));
+  close(src);
+  if (unlink(from.c_str()) != 0) {
+    int err = errno;
+    unlink(to.c_str());  // back to the state before: the original only
+    return ErrnoStatus(what, err);
+  }
+  SyncDirectory(DirectoryOf(from));
+  return Status::Ok();
+}
+
+}  // namespace
+
+bool PosixSaveFiles::OrdinaryFileExists(const std::string& name) {
+  if (disk_.FindOrdinaryFile(name).has_value()) return true;
+  // Several names that differ only in case find no single table, yet each
+  // is a file of that name.
+  const std::string directory = DirectoryOf(name);
+  const std::string variant = CaseVariantIn(directory, BaseOf(name));
+  struct stat st;
+  return !variant.empty() && stat((directory + "/" + variant).c_str(), &st) == 0 &&
+         S_ISREG(st.st_mode);
+}
+
+Status PosixSaveFiles::Move(const std::string& from, const std::string& to) {
+  const std::string what = "cannot rename " + from + " to " + to;
+  std::string variant = CaseVariantIn(DirectoryOf(to), BaseOf(to));
+  if (!variant.empty()) {
+    return Status(StatusCode::kCannotWrite,
+                  what + ": " + variant + " exists");
+  }
+  int err = RenameNoReplace(from, to, limits_);
+  if (err == EXDEV) return MoveAcross(from, to, limits_);
+  if (err != 0) return ErrnoStatus(what, err);
+  SyncDirectory(DirectoryOf(to));
+  if (DirectoryOf(to) != DirectoryOf(from)) SyncDirectory(DirectoryOf(from));
+  return Status::Ok();
+}
+
+Status PosixSaveFiles::WriteIdentifier(const std::string& path, std::string_view identifier) {
+  const std::string what = "cannot write the identifier into " + path;
+  if (identifier.size() != static_cast<size_t>(kHeaderLineLength)) {
+    return Status(StatusCode::kInternal, what + ": identifier is not 80 bytes");
+  }
+  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return ErrnoStatus(what, errno);
+  struct stat st;
+  int err = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+  if (err != 0) {
+    close(fd);
+    return ErrnoStatus(what, err);
+  }
+  if ((err = WriteAll(fd, identifier.data(), identifier.size(), 0)) != 0) {
+    close(fd);
+    return ErrnoStatus(what, err);
+  }
+  if (fsync(fd) != 0) {
+    err = errno;
+    close(fd);
+    return ErrnoStatus(what, err);
+  }
+  if (close(fd) != 0) return ErrnoStatus(what, errno);
+  return Status::Ok();
+}
+
+}  // namespace tabview

@@ -1,0 +1,279 @@
+#include "screens/terminal_render.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "display/pixel_pictures.h"
+#include "display/symbol_layout.h"
+#include "testing/temp_dir.h"
+#include "testing/test_screen.h"
+
+namespace tabview {
+namespace {
+
+char* kEnv[] = {const_cast<char*>("TERM=xterm"), nullptr};
+
+// The palette index nearest to each RGBA pixel.
+std::vector<uint8_t> NearestIndexes(const std::vector<uint8_t>& rgba, const Framebuffer& fb) {
+  std::vector<uint8_t> out(rgba.size() / 4);
+  for (size_t i = 0; i < out.size(); ++i) {
+    long best_d = -1;
+    for (int c = 0; c < fb.mode().colours; ++c) {
+      Rgb p = fb.palette()[c];
+      long dr = rgba[i * 4] - p.r, dg = rgba[i * 4 + 1] - p.g, db = rgba[i * 4 + 2] - p.b;
+      long d = dr * dr + dg * dg + db * db;
+      if (best_d < 0 || d < best_d) { best_d = d; out[i] = static_cast<uint8_t>(c); }
+    }
+  }
+  return out;
+}
+
+// Decodes the sixel picture in `out` with libsixel's decoder (ImageMagick
+// converts its PNG to raw RGBA); empty on failure.
+std::vector<uint8_t> DecodeSixel(const std::string& out, int& w, int& h) {
+  size_t begin = out.find("\x1bP"), end = out.find("\x1b\\", begin);
+  if (begin == std::string::npos || end == std::string::npos) return {};
+  TempDir dir;
+  const std::string six = dir / "p.six", raw = dir / "p.rgba", png = dir / "p.png";
+  dir.Write("p.six", out.substr(begin, end + 2 - begin));
+  std::string cmd = "sixel2png -i " + six + " -o " + png + " && convert " + png +
+                    " -format '%w %h' -write info:" + dir / "size" + " -depth 8 rgba:" + raw +
+                    " 2>/dev/null";
+  std::vector<uint8_t> pixels;
+  if (std::system(cmd.c_str()) == 0) {
+    std::ifstream(dir / "size") >> w >> h;
+    std::ifstream in(raw, std::ios::binary);
+    pixels.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  return pixels;
+}
+
+std::string Base64Decode(std::string_view in) {
+  std::string out;
+  int bits = 0, acc = 0;
+  for (char c : in) {
+    int v;
+    if (c >= 'A' && c <= 'Z') v = c - 'A';
+    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9') v = c - '0' + 52;
+    else if (c == '+') v = 62;
+    else if (c == '/') v = 63;
+    else continue;
+    acc = ((acc << 6) | v) & 0xFFFFFF;
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<char>((acc >> bits) & 0xFF));
+    }
+  }
+  return out;
+}
+
+// The kitty picture in `out`: its control keys of the first chunk and the
+// decoded payload of all chunks.
+std::string DecodeKitty(const std::string& out, std::string& keys) {
+  std::string payload;
+  size_t pos = 0;
+  bool first = true;
+  while ((pos = out.find("\x1b_G", pos)) != std::string::npos) {
+    size_t end = out.find("\x1b\\", pos);
+    std::string body = out.substr(pos + 3, end - pos - 3);
+    pos = end;
+    size_t semi = body.find(';');
+    std::string control = body.substr(0, semi);
+    if (control.find("a=") != std::string::npos && control.find("a=T") == std::string::npos)
+      continue;  // not a transmission (the deletion of older pictures)
+    if (first) keys = body.substr(0, semi);
+    first = false;
+    if (semi != std::string::npos) payload += Base64Decode(body.substr(semi + 1));
+  }
+  return payload;
+}
+
+struct PictureCase {
+  int16_t mode;
+  TerminalSize size;
+  int want_w, want_h;  // picture size in pixels
+};
+
+// Terminals whose cells give the mode's 4:3 picture exactly or scaled.
+const PictureCase kPictureCases[] = {
+    {12, {80, 31, 640, 496}, 640, 480},    // 8x16 cells: pixel for pixel
+    {9, {80, 31, 640, 496}, 640, 480},     // 640x350 stretched to 4:3
+    {2, {100, 41, 1000, 820}, 1000, 760},  // 640x200 on 10x20 cells
+};
+
+TEST(TerminalRender, SixelDecodesToTheScreen) {
+  TerminalRenderer r(kEnv);
+  for (const PictureCase& c : kPictureCases) {
+    Framebuffer fb(*FindScreenMode(c.mode));
+    FillTestScreen(fb);
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba = DecodeSixel(r.Render(fb, TerminalKind::kSixel, c.size), w, h);
+    ASSERT_FALSE(rgba.empty()) << "mode " << c.mode;
+    ASSERT_EQ(w, c.want_w);
+    ASSERT_EQ(h, c.want_h);
+    // Sixel colours are whole percents: compare by nearest palette entry.
+    std::vector<uint8_t> got = NearestIndexes(rgba, fb);
+    std::vector<uint8_t> want = NearestIndexes(ScaledRgba(fb, w, h), fb);
+    size_t diff = 0, first = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+      if (got[i] != want[i] && diff++ == 0) first = i;
+    EXPECT_EQ(diff, 0u) << "mode " << c.mode << ", first at x=" << first % w << " y=" << first / w
+                        << ": " << int(got[first]) << " for " << int(want[first]);
+  }
+}
+
+TEST(TerminalRender, KittyPayloadIsTheScreen) {
+  TerminalRenderer r(kEnv);
+  for (const PictureCase& c : kPictureCases) {
+    Framebuffer fb(*FindScreenMode(c.mode));
+    FillTestScreen(fb);
+    std::string keys;
+    std::string rgba = DecodeKitty(r.Render(fb, TerminalKind::kKitty, c.size), keys);
+    EXPECT_NE(keys.find("f=32,s=" + std::to_string(c.want_w) + ",v=" + std::to_string(c.want_h)),
+              std::string::npos) << keys;
+    std::vector<uint8_t> want = ScaledRgba(fb, c.want_w, c.want_h);
+    ASSERT_EQ(rgba.size(), want.size()) << "mode " << c.mode;
+    size_t diff = 0, first = 0;
+    for (size_t i = 0; i < want.size(); ++i)
+      if (want[i] != static_cast<uint8_t>(rgba[i]) && diff++ == 0) first = i;
+    EXPECT_EQ(diff, 0u) << "mode " << c.mode << ", first at byte " << first << ": "
+                        << int(static_cast<uint8_t>(rgba[first])) << " for " << int(want[first]);
+  }
+}
+
+TEST(TerminalRender, ScaledRgbaRepeatsPixelsWithoutSmoothing) {
+  Framebuffer fb(*FindScreenMode(2));  // 640x200, 2 colours
+  for (int x = 0; x < 640; ++x) fb.Set(x, 1, 1);
+  std::vector<uint8_t> rgba = ScaledRgba(fb, 640, 480);
+  auto at = [&](int x, int y) { return rgba[(y * 640 + x) * 4]; };
+  // Source row 1 covers output rows 3 and 4 (2.4 rows per source row).
+  EXPECT_EQ(at(0, 2), 0);
+  EXPECT_EQ(at(0, 3), 0xFF);
+  EXPECT_EQ(at(639, 4), 0xFF);
+  EXPECT_EQ(at(0, 5), 0);
+}
+
+TEST(TerminalRender, PicturePlaces) {
+  struct Case { int16_t mode; TerminalSize size; TerminalKind kind; CellArea want; };
+  const Case cases[] = {
+      {12, {80, 30, 0, 0}, TerminalKind::kTrueColor, {0, 0, 80, 30}},
+      {12, {200, 60, 0, 0}, TerminalKind::k256, {20, 0, 160, 60}},
+      {12, {80, 24, 0, 0}, TerminalKind::k16, {0, 0, 80, 24}},        // text grid first
+      {1, {80, 24, 0, 0}, TerminalKind::k16, {8, 0, 64, 24}},         // 40x25 grid fits
+      {12, {80, 31, 640, 496}, TerminalKind::kSixel, {0, 0, 80, 30}},
+      {12, {100, 50, 0, 0}, TerminalKind::kKitty, {0, 5, 100, 38}},   // 10x20 cells assumed
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PlacePicture(*FindScreenMode(c.mode), c.size, c.kind), c.want)
+        << c.size.cols << "x" << c.size.rows;
+}
+
+TEST(TerminalRender, PcColoursMapOneToOneToAnsiColours) {
+  Framebuffer fb(*FindScreenMode(12));
+  const int want[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(NearestAnsiColour(fb.palette()[i]), want[i]) << i;
+}
+
+TEST(TerminalRender, HalfBlocksShowEachColumnInItsOwnColour) {
+  Framebuffer fb(*FindScreenMode(12));
+  // Sixteen full-height stripes of 40 pixels, colours 0..15.
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) fb.Set(x, y, static_cast<uint8_t>(x / 40));
+  std::string out = RenderHalfBlocks16(fb, {0, 0, 80, 30});
+  // Each stripe is 5 cells of blanks on its background colour.
+  const char* bg[16] = {"40", "44", "42", "46", "41", "45", "43", "47",
+                        "100", "104", "102", "106", "101", "105", "103", "107"};
+  for (int i = 0; i < 16; ++i)
+    EXPECT_NE(out.find(std::string(";") + bg[i] + "m     "), std::string::npos) << i;
+}
+
+TEST(SymbolLayout, PhrasesKeepTheirPlacesAndLettersStayTogether) {
+  Framebuffer fb(*FindScreenMode(12));
+  PrintTestText(fb, 10, 3, "ab cd", 14);
+  PrintTestText(fb, 40, 3, "xyz", 12);  // two blanks or more: a phrase of its own
+  SymbolLayout half = LayOutSymbols(fb, 40, 15);
+  std::vector<PlacedChar> want = {
+      {5, 1, "a", 14, 0}, {6, 1, "b", 14, 0}, {8, 1, "c", 14, 0}, {9, 1, "d", 14, 0},
+      {20, 1, "x", 12, 0}, {21, 1, "y", 12, 0}, {22, 1, "z", 12, 0}};
+  EXPECT_EQ(half.text, want);
+  SymbolLayout twice = LayOutSymbols(fb, 160, 60);
+  ASSERT_EQ(twice.text.size(), 7u);
+  EXPECT_EQ(twice.text[0].col, 20);
+  EXPECT_EQ(twice.text[1].col, 21);
+  EXPECT_EQ(twice.text[2].col, 23);  // one blank inside a phrase stays one
+  EXPECT_EQ(twice.text[4].col, 50);  // a wide grid keeps the row blank for blank
+  // No glyph pixel is left under the printed cells.
+  for (int y = 48; y < 64; ++y)
+    for (int x = 80; x < 120; ++x) EXPECT_EQ(half.pixels[y * 640 + x], 0);
+}
+
+TEST(SymbolLayout, LabelsAtPixelPositionsBecomeCharacters) {
+  Framebuffer fb(*FindScreenMode(12));
+  for (int y = 100; y < 300; ++y)
+    for (int x = 100; x < 300; ++x) fb.Set(x, y, 2);  // a green column
+  // "54" over the column, its glyph pixels in white; "Rate" upwards at the left.
+  for (int y = 200; y < 216; ++y)
+    for (int x = 120; x < 136; ++x)
+      if ((x + y) % 3 == 0) fb.Set(x, y, 15);
+  fb.AddLabel({120, 200, "54", 15, false});
+  fb.AddLabel({20, 200, "Rate", 14, true});
+  PrintTestText(fb, 15, 6, "X", 15);  // the text layer keeps its cell (15,6)
+  SymbolLayout l = LayOutSymbols(fb, 80, 30);
+  std::vector<PlacedChar> want = {
+      {15, 6, "X", 15, 0},
+      {3, 13, "a", 14, 0}, {3, 14, "R", 14, 0},  // "Rate" reads upwards from row 14
+      {15, 13, "5", 15, 2}, {16, 13, "4", 15, 2},
+      {3, 12, "t", 14, 0}, {3, 11, "e", 14, 0}};
+  std::sort(want.begin(), want.end(), [](const PlacedChar& a, const PlacedChar& b) {
+    return a.row != b.row ? a.row < b.row : a.col < b.col;
+  });
+  EXPECT_EQ(l.text, want);
+  for (int y = 200; y < 216; ++y)
+    for (int x = 120; x < 136; ++x) ASSERT_EQ(l.pixels[y * 640 + x], 2) << x << "," << y;
+}
+
+TEST(SymbolLayout, ALabelIsShownWholeOrLeftInThePicture) {
+  Framebuffer fb(*FindScreenMode(12));
+  // Two upright titles one above the other, each far longer than its
+  // chart is high on a 30-row grid, and a tick figure beside them.
+  const std::string title(17, 'T'), other(17, 'O');
+  for (int y = 100; y < 236; ++y) fb.Set(20, y, 14);  // glyph pixels of the first
+  fb.AddLabel({40, 150, "3500", 15, false});
+  fb.AddLabel({16, 100, title, 14, true});
+  fb.AddLabel({16, 250, other, 13, true});
+  const SymbolLayout l = LayOutSymbols(fb, 80, 30);
+  std::string shown;
+  for (const PlacedChar& c : l.text) shown += std::string(c.glyph);
+  EXPECT_NE(shown.find("3500"), std::string::npos) << "figures across go first";
+  const bool first_whole = std::count(shown.begin(), shown.end(), 'T') == 17;
+  const bool other_whole = std::count(shown.begin(), shown.end(), 'O') == 17;
+  EXPECT_TRUE(std::count(shown.begin(), shown.end(), 'T') == 0 || first_whole);
+  EXPECT_TRUE(std::count(shown.begin(), shown.end(), 'O') == 0 || other_whole);
+  EXPECT_FALSE(first_whole && other_whole) << "they cannot both fit";
+  if (!first_whole) {
+    EXPECT_EQ(l.pixels[150 * 640 + 20], 14) << "left in the picture";
+  }
+}
+
+TEST(SymbolLayout, TextRowsGetRowsOfTheirOwnWhileThereIsRoom) {
+  struct Case { std::vector<bool> has; int grid; std::vector<int> want; };
+  const Case cases[] = {
+      {{1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, 8, {0, 1, 2, 3, 4, -1, -1, -1, -1, -1}},
+      {{0, 0, 0, 0, 0, 0, 0, 0, 1, 1}, 4, {-1, -1, -1, -1, -1, -1, -1, -1, 2, 3}},
+      {{1, 0, 0, 0, 0, 0, 0, 1, 1, 1}, 4, {0, -1, -1, -1, -1, -1, -1, 1, 2, 3}},
+      {{1, 0, 1, 0}, 8, {0, -1, 4, -1}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlaceTextRows(c.has, c.grid), c.want);
+}
+
+}  // namespace
+}  // namespace tabview
