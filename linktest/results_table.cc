@@ -1,30 +1,23 @@
 #include "results_table.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
-#include "header_text.h"
-#include <algorithm>
+#include "table/header_line.h"
 
 namespace linktest {
-namespace {
-
-void AppendFixed32(std::string& out, int32_t value) {
-  const uint32_t v = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-}  // namespace
+using tabview::EncodeHeaderLine;
 
 std::string TitleLine(std::string_view title, std::string_view when) {
-  if (!title.empty()) return HeaderLine(title);
-  return HeaderLine("Link test " + std::string(when));
+  if (!title.empty()) return EncodeHeaderLine(title);
+  return EncodeHeaderLine("Link test " + std::string(when));
 }
 
 std::string LinkLine(std::string_view connect_text, int speed, bool rts_cts) {
   const std::string how =
       connect_text.empty() ? std::string("direct link") : std::string(connect_text);
-  return HeaderLine(how + ", DTE " + std::to_string(speed) + " bps, " +
+  return EncodeHeaderLine(how + ", DTE " + std::to_string(speed) + " bps, " +
                     (rts_cts ? "RTS/CTS" : "no flow control"));
 }
 
@@ -33,7 +26,7 @@ std::string DataLine(int count, uint32_t seed) {
   std::snprintf(text, sizeof text,
                 "%d compressible + %d incompressible records of 1024 bytes, seed %u",
                 count, count, static_cast<unsigned>(seed));
-  return HeaderLine(text);
+  return EncodeHeaderLine(text);
 }
 
 void StampLog::Add(std::string_view code, int32_t stamp) {
@@ -53,8 +46,7 @@ std::string BuildTable(const HeaderLines& lines,
     table += line;
   }
   for (const tabview::TimeRecord& r : records) {
-    AppendFixed32(table, r.stamp);
-    table.append(r.item.data(), r.item.size());
+    tabview::AppendRecord(table, r);
   }
   return table;
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "table_format.h"
+#include "table/table_format.h"
 
 namespace linktest {
 

@@ -1,11 +1,11 @@
-#include "header_text.h"
+#include "table/header_line.h"
 
 #include <cstdint>
 
-namespace linktest {
-namespace {
+#include "table/table_format.h"
 
-constexpr int kLineLength = 80;
+namespace tabview {
+namespace {
 
 // The character of each code page 437 byte from 0x80 to 0xFF.
 constexpr char32_t kUpperHalf[128] = {
@@ -52,14 +52,14 @@ char32_t NextCharacter(std::string_view s, size_t& at) {
 
 }  // namespace
 
-std::string HeaderLine(std::string_view text) {
+std::string EncodeHeaderLine(std::string_view text) {
   std::string line;
   size_t at = 0;
-  while (at < text.size() && line.size() < kLineLength) {
+  while (at < text.size() && line.size() < kHeaderLineLength) {
     line.push_back(Cp437Byte(NextCharacter(text, at)));
   }
-  line.resize(kLineLength, ' ');
+  line.resize(kHeaderLineLength, ' ');
   return line;
 }
 
-}  // namespace linktest
+}  // namespace tabview
