@@ -63,6 +63,7 @@ struct Settings {
 };
 
 constexpr size_t kChunk = 256;              // bytes compressed and sent at once
+constexpr size_t kPiece = 8;                // bytes handed over at once on arrival
 constexpr int64_t kBurstGapUs = 5000;       // a pause of the line this long ends a burst
 constexpr int64_t kRingEveryUs = 2000000;
 constexpr int64_t kConnectAfterUs = 300000;  // from answer to CONNECT
@@ -249,8 +250,11 @@ class Link {
     std::string line = side.command;
     side.command.clear();
     for (char& ch : line) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
-    if (line.rfind("AT", 0) != 0) return;
-    const std::string rest = line.substr(2);
+    // A modem hunts for "AT": what comes before it (a stray "+++") is
+    // passed over.
+    const size_t at = line.rfind("AT");
+    if (at == std::string::npos) return;
+    const std::string rest = line.substr(at + 2);
     Side& other = side_[1 - i];
     if (rest.rfind("D", 0) == 0) {
       if (connected_ || other.dialling || other.ringing) return Say(i, "\r\nBUSY\r\n");
@@ -348,9 +352,17 @@ class Link {
       d.pending_since = start;
       const size_t line_bytes = std::min(Compressed(d, chunk), chunk.size());
       Count(d, start, static_cast<long>(chunk.size()));
-      d.busy_until = start + static_cast<int64_t>(line_bytes) * 8 * 1000000 / s_.bps;
+      const int64_t duration = static_cast<int64_t>(line_bytes) * 8 * 1000000 / s_.bps;
+      d.busy_until = start + duration;
       if (d.from == 0) Damage(d, chunk);
-      d.flight.push_back({d.busy_until + s_.delay_us, std::move(chunk)});
+      // The chunk crosses the line as a stream: its bytes arrive in small
+      // pieces spread over its time on the line.
+      const size_t pieces = std::max<size_t>(1, (chunk.size() + kPiece - 1) / kPiece);
+      for (size_t k = 0; k < pieces; ++k) {
+        const int64_t at = start + duration * static_cast<int64_t>(k + 1) /
+                                       static_cast<int64_t>(pieces);
+        d.flight.push_back({at + s_.delay_us, chunk.substr(k * kPiece, kPiece)});
+      }
       d.burst_last = d.busy_until;
     }
     while (!d.flight.empty() && d.flight.front().deliver_at <= now) {
