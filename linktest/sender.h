@@ -18,7 +18,9 @@ namespace linktest {
 struct SenderSettings {
   int count = 32;                 // records per transfer
   uint32_t seed = 1;
-  int window = 4;                 // records sent ahead of their replies
+  // Records sent ahead of their replies: enough to keep a line full, and
+  // less than the 4 KB a UART driver buffers, so that writes never wait.
+  int window = 3;
   int64_t reply_timeout_ms = 30000;
   int64_t hello_interval_ms = 1000;
   int probes = 100;

@@ -88,7 +88,7 @@ TEST(SessionTest, KeepsTheLineFullAndTimesTheTurnaround) {
     // The fake line delivers on whole milliseconds: up to 1 ms late each way.
     EXPECT_NEAR((s.Stamp(17) - s.Stamp(16)) / 100.0, round_trip + 1, 1.01);
     EXPECT_NEAR(s.sender.turnaround_ms(), round_trip + 1, 1.01);
-    EXPECT_LE(s.port.most_in_flight(), 4u * 1033 + 16);  // the window
+    EXPECT_LE(s.port.most_in_flight(), 3u * 1033 + 16);  // the window
   }
 }
 
