@@ -8,7 +8,7 @@
 namespace linktest {
 namespace {
 
-constexpr int kSpeeds[] = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
+constexpr int kSpeeds[] = {2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800};
 
 // A whole decimal number within [low, high], or false.
 bool ParseNumber(const std::string& text, long long low, long long high, long long* value) {
@@ -78,11 +78,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       o.mode = Options::Mode::kVersion;
       return parsed;
     } else if (arg == "--speed") {
-      if (!(why = number(1, 115200, &v)).empty()) return fail(why);
+      if (!(why = number(1, 460800, &v)).empty()) return fail(why);
       bool known = false;
       for (int s : kSpeeds) known = known || s == v;
       if (!known) {
-        return fail("--speed must be one of 2400, 4800, 9600, 19200, 38400, 57600, 115200");
+        return fail("--speed must be one of 2400, 4800, 9600, 19200, 38400, 57600, 115200, "
+                    "230400, 460800");
       }
       o.speed = static_cast<int>(v);
     } else if (arg == "--flow") {
@@ -149,7 +150,7 @@ std::string HelpText() {
          "PORT is a device path (/dev/ttyUSB0, /dev/ttyACM0, a pseudo-terminal).\n"
          "\n"
          "  --speed BPS      DTE speed: 2400, 4800, 9600, 19200 (default), 38400,\n"
-         "                   57600 or 115200\n"
+         "                   57600, 115200, 230400 or 460800\n"
          "  --flow rtscts|none  hardware flow control (default rtscts)\n"
          "  --dial NUMBER    dial first (ATD), and hang up at the end\n"
          "  --answer-call    wait for RING and answer (ATA), or the modem's auto-answer\n"

@@ -9,8 +9,8 @@
 // a modem pair: bytes are taken from the sending side no faster than its
 // DTE speed (the speed its user set) and only while the modem's buffer
 // (--buffer, default 1024) has room, as flow control holds a sender back;
-// they are compressed with a real dictionary compressor (deflate with a
-// 2 KB window, about the size of a V.42bis dictionary) and cross the line
+// they are compressed with a real dictionary compressor (LZW with 2048
+// codewords of 9 to 11 bits, the dictionary of V.42bis) and cross the line
 // at --bps bits per second (default 2400, 8 bits a byte, transparently
 // when compression does not pay), arriving --delay ms later (default 0).
 //
@@ -33,12 +33,12 @@
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,6 +79,7 @@ int DteBytesPerSecond(int slave) {
     case B57600: return 5760;
     case B115200: return 11520;
     case B230400: return 23040;
+    case B460800: return 46080;
     default: return 240;
   }
 }
@@ -98,6 +99,43 @@ struct Side {
   int64_t tokens_at = 0;
 };
 
+// The compressor of each direction: LZW with 2048 codewords, growing from
+// 9 to 11 bits, the dictionary frozen when full.  Only its output's size
+// matters: the bytes themselves cross the line as they are.
+class Lzw {
+ public:
+  Lzw() : next_(kCodes * 256, 0) {}
+  // Bits sent for byte `c`: a codeword when the string it ends is new.
+  int Feed(unsigned char c) {
+    if (current_ < 0) {
+      current_ = c;
+      return 0;
+    }
+    uint16_t& next = next_[static_cast<size_t>(current_) * 256 + c];
+    if (next != 0) {
+      current_ = next;
+      return 0;
+    }
+    const int bits = CodeBits();
+    if (size_ < kCodes) next = static_cast<uint16_t>(size_++);
+    current_ = c;
+    return bits;
+  }
+  // Bits for the string still held, sent when the line would go idle.
+  int Flush() {
+    if (current_ < 0) return 0;
+    current_ = -1;
+    return CodeBits();
+  }
+
+ private:
+  static constexpr int kCodes = 2048;
+  int CodeBits() const { return size_ <= 512 ? 9 : size_ <= 1024 ? 10 : 11; }
+  std::vector<uint16_t> next_;
+  int size_ = 256;
+  int current_ = -1;
+};
+
 struct Chunk {
   int64_t deliver_at;
   std::string bytes;
@@ -110,7 +148,7 @@ struct Direction {
   int64_t pending_since = 0;
   int64_t busy_until = 0;      // the line is sending until then
   std::deque<Chunk> flight;    // sent, arriving later
-  z_stream z{};
+  Lzw lzw;
   long counted = 0;            // bytes counted for damage
   // Burst statistics.
   int64_t burst_first = -1, burst_last = -1;
@@ -123,12 +161,8 @@ class Link {
     for (int i = 0; i < 2; ++i) {
       dir_[i].from = i;
       dir_[i].to = 1 - i;
-      deflateInit2(&dir_[i].z, 6, Z_DEFLATED, -11, 8, Z_DEFAULT_STRATEGY);
     }
     if (!s_.at) side_[0].online = side_[1].online = true;
-  }
-  ~Link() {
-    for (auto& d : dir_) deflateEnd(&d.z);
   }
 
   bool Open() {
@@ -186,7 +220,10 @@ class Link {
   size_t Room(int i, int64_t now) {
     Side& side = side_[i];
     const int rate = DteBytesPerSecond(side.slave);
-    side.tokens = std::min<double>(16.0, side.tokens + (now - side.tokens_at) * rate / 1e6);
+    // Up to 2 ms of bytes at once (at least a UART's 16-byte FIFO): the
+    // loop wakes about once a millisecond.
+    const double most = std::max(16.0, rate / 500.0);
+    side.tokens = std::min(most, side.tokens + (now - side.tokens_at) * rate / 1e6);
     side.tokens_at = now;
     size_t room = static_cast<size_t>(side.tokens);
     if (side.online) {
@@ -372,18 +409,13 @@ class Link {
     }
   }
 
+  // The line bytes of `chunk` compressed, the held string included when
+  // nothing follows it yet.
   size_t Compressed(Direction& d, const std::string& chunk) {
-    unsigned char out[2 * kChunk + 64];
-    d.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data()));
-    d.z.avail_in = static_cast<uInt>(chunk.size());
-    size_t total = 0;
-    do {
-      d.z.next_out = out;
-      d.z.avail_out = sizeof out;
-      deflate(&d.z, Z_SYNC_FLUSH);
-      total += sizeof out - d.z.avail_out;
-    } while (d.z.avail_out == 0);
-    return total;
+    int64_t bits = 0;
+    for (char c : chunk) bits += d.lzw.Feed(static_cast<unsigned char>(c));
+    if (d.pending.empty()) bits += d.lzw.Flush();
+    return static_cast<size_t>((bits + 7) / 8);
   }
 
   void Damage(Direction& d, std::string& chunk) {
