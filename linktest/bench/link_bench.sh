@@ -14,6 +14,7 @@ work=$(mktemp -d /tmp/link_bench.XXXXXX)
 trap 'kill $simpid 2>/dev/null || true; rm -rf "$work"' EXIT
 
 start_sim() {  # options...
+  rm -f "$work/sim.out"
   "$sim" "$@" >"$work/sim.out" 2>"$work/sim.err" &
   simpid=$!
   while [ ! -s "$work/sim.out" ]; do sleep 0.05; done
@@ -47,7 +48,7 @@ echo "== 2. CPU share at 2400 bps (DTE 19200, 8 records)"
 start_sim --bps 2400 --delay 20
 "$lt" answer "$B" >"$work/answer2.out" 2>&1 &
 answer=$!
-/usr/bin/env bash -c 'TIMEFORMAT="%U %S %R"; time "$0" send "$1" -n 8 --output "$2" >/dev/null 2>&1' \
+/usr/bin/env bash -c 'TIMEFORMAT="%U %S %R"; time "$0" send "$1" -n 8 --output "$2" >/dev/null 2>&1; :' \
   "$lt" "$A" "$work/slow" 2>"$work/time"
 wait "$answer"
 stop_sim
