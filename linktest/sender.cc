@@ -91,7 +91,10 @@ void Sender::SendHello(int64_t now) {
   hello.count = static_cast<uint16_t>(settings_.count);
   hello.seed = settings_.seed;
   if (out_.empty()) Queue(EncodeHello(hello));  // never pile them up
-  if (deadline_ == kNever) deadline_ = now + settings_.reply_timeout_ms;
+  if (deadline_ == kNever) {  // the first hello
+    deadline_ = now + settings_.reply_timeout_ms;
+    phase_start_ = now;
+  }
   next_hello_ = now + settings_.hello_interval_ms;
 }
 

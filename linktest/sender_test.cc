@@ -200,6 +200,9 @@ TEST(SessionTest, AFailedTurnaroundLeavesEjiZeroAndTheRunComplete) {
 
 TEST(SessionTest, ProgressCountsRecordsAndEstimatesTheRest) {
   Session s(Records(10));
+  s.clock.Set(5'000'000);  // a clock long running: elapsed counts from the hello
+  s.sender.Wake(s.clock.NowMs());
+  EXPECT_EQ(s.sender.progress(s.clock.NowMs() + 1500).elapsed_ms, 1500);
   Progress seen;
   while (!s.sender.Finished()) {
     ASSERT_TRUE(RunToEnd(s.sender, s.port, s.clock, s.clock.NowMs() + 1) ||
