@@ -5,6 +5,7 @@ set -eu
 
 PACKAGES="
   build-essential cmake pkg-config
+  mandoc dpkg-dev file lintian
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev
   vgabios
@@ -12,6 +13,7 @@ PACKAGES="
   xvfb xdotool tmux imagemagick libsixel-bin libx11-dev
   zlib1g-dev mandoc
   hyperfine gnuplot-nox
+  python3
 "
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi

@@ -128,6 +128,15 @@ int64_t Quantise(int64_t difference_ms) {
   return 54 * q + (r > 26 ? 54 : 0);
 }
 
+Status CheckTableLength(std::string_view table_name, int64_t length) {
+  if (length <= kMaxTableLength) return Status::Ok();
+  return Status(StatusCode::kNotATable,
+                std::string(table_name) + ": not a results table: " + std::to_string(length) +
+                    " bytes is longer than the largest table (" +
+                    std::to_string(kMaxTableLength) + " bytes, " +
+                    std::to_string(kMaxRecordCount) + " records)");
+}
+
 Status LoadMeasurements(std::string_view table_name, std::string_view bytes,
                         TextOut& reports, Measurements* out) {
   *out = Measurements{};
@@ -137,13 +146,8 @@ Status LoadMeasurements(std::string_view table_name, std::string_view bytes,
                   std::string(table_name) + ": not a results table: " +
                       std::to_string(length) +
                       " bytes is shorter than its 240-byte header");
+  if (Status s = CheckTableLength(table_name, length); !s.ok()) return s;
   const int64_t count = RecordCountForLength(length);
-  if (count > kMaxRecordCount)
-    return Status(StatusCode::kNotATable,
-                  std::string(table_name) + ": not a results table: " +
-                      std::to_string(length) + " bytes would hold " +
-                      std::to_string(count) + " records, more than " +
-                      std::to_string(kMaxRecordCount));
   out->record_count = static_cast<int16_t>(count);
   out->series_capacity = static_cast<int16_t>(count / 2);
   out->compressed_times.assign(out->series_capacity + 1, 0.0f);

@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/series_slot.h"
+
 namespace tabview {
 
 // Every step is taken in long double (the x87 80-bit format) and every
@@ -14,10 +16,6 @@ namespace {
 
 using Wide = long double;
 
-float Sample(const std::vector<float>& series, int i) {
-  return static_cast<size_t>(i) < series.size() ? series[i] : 0.0f;
-}
-
 }  // namespace
 
 SeriesFigures SeriesStatistics(const std::vector<float>& series, int16_t n) {
@@ -27,7 +25,7 @@ SeriesFigures SeriesStatistics(const std::vector<float>& series, int16_t n) {
   int used = 0;  // samples that entered the sums
   bool rate_seen = false;
   for (int i = 1; i <= n; ++i) {
-    const float x = Sample(series, i);
+    const float x = SlotOrZero(series, i);
     float r;
     if (x != 0.0f) {
       r = static_cast<float>(Wide{1024.0L} / x);

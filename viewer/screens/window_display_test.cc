@@ -43,7 +43,7 @@ class WindowDisplayTest : public ::testing::Test {
 
 // Every window pixel inside `r` shows the screen pixel it scales from (or,
 // at the seams of uneven scaling, a neighbour); outside it is black.
-void ExpectWindowShows(SDL_Surface* s, const Framebuffer& fb, PixelRect r) {
+void ExpectWindowShows(SDL_Surface* s, const Framebuffer& fb, WindowRect r) {
   ASSERT_TRUE(s);
   SDL_LockSurface(s);
   size_t wrong = 0;
