@@ -10,7 +10,7 @@ PACKAGES="
   vgabios
   libsdl2-dev libchafa-dev libglib2.0-dev
   xvfb xdotool tmux imagemagick libsixel-bin libx11-dev
-  hyperfine gnuplot-nox
+  hyperfine gnuplot-nox python3
 "
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi

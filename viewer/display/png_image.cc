@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "display/run_deflate.h"
 
@@ -70,17 +70,19 @@ Status EncodePng(const Framebuffer& fb, std::string* png_out) {
   // The picture's rows, each a filter byte (0: none) and one palette index
   // per pixel; row y shows screen row y * screen height / picture height.
   const size_t row_bytes = static_cast<size_t>(width) + 1;
-  std::vector<uint8_t> rows(row_bytes * static_cast<size_t>(height));
+  // (Every byte is written below: no need to clear them first.)
+  const size_t size = row_bytes * static_cast<size_t>(height);
+  const std::unique_ptr<uint8_t[]> rows = std::make_unique_for_overwrite<uint8_t[]>(size);
   const uint8_t* pixels = fb.pixels().data();
   for (int y = 0; y < height; ++y) {
-    uint8_t* row = rows.data() + static_cast<size_t>(y) * row_bytes;
+    uint8_t* row = rows.get() + static_cast<size_t>(y) * row_bytes;
     row[0] = 0;
     std::memcpy(row + 1, pixels + static_cast<size_t>(y * mode.height / height) * width,
                 static_cast<size_t>(width));
   }
 
   std::string bytes;
-  bytes.reserve(rows.size() / 8 + 1024);
+  bytes.reserve(size / 16 + 1024);
   bytes.append("\x89PNG\r\n\x1a\n", 8);
   size_t at = BeginChunk(&bytes, "IHDR");
   PutBig32(&bytes, static_cast<uint32_t>(width));
@@ -107,7 +109,7 @@ Status EncodePng(const Framebuffer& fb, std::string* png_out) {
 
   // Screens are long runs of one colour and rows that repeat the one above.
   at = BeginChunk(&bytes, "IDAT");
-  AppendRunDeflate(rows.data(), rows.size(), row_bytes, &bytes);
+  AppendRunDeflate(rows.get(), size, row_bytes, &bytes);
   EndChunk(&bytes, at);
 
   at = BeginChunk(&bytes, "IEND");

@@ -134,36 +134,46 @@ void CanonicalCodes(const uint8_t* lengths, int n, Code* codes) {
   }
 }
 
-// Bits out, least significant first, into a buffer sized beforehand.
+// Bits out, least significant first, appended to a string through a small
+// buffer, so that only the bytes written are ever touched.
 class BitWriter {
  public:
-  explicit BitWriter(uint8_t* out) : out_(out) {}
+  explicit BitWriter(std::string* out) : out_(out) {}
   void Put(uint32_t value, int count) {
     acc_ |= static_cast<uint64_t>(value) << used_;
     used_ += count;
     if (used_ >= 32) {
       const uint32_t word = static_cast<uint32_t>(acc_);
-      std::memcpy(out_, &word, 4);  // little-endian machines only
-      out_ += 4;
+      std::memcpy(buffer_ + held_, &word, 4);  // little-endian machines only
+      held_ += 4;
       acc_ >>= 32;
       used_ -= 32;
+      if (held_ == sizeof buffer_) Drain();
     }
   }
-  // Writes the bits still held, padded to a whole byte; returns the end.
-  uint8_t* Finish() {
+  // Writes the bits still held, padded to a whole byte.
+  void Finish() {
     while (used_ > 0) {
-      *out_++ = static_cast<uint8_t>(acc_);
+      buffer_[held_++] = static_cast<uint8_t>(acc_);
       acc_ >>= 8;
       used_ -= 8;
+      if (held_ == sizeof buffer_) Drain();
     }
     used_ = 0;
-    return out_;
+    Drain();
   }
 
  private:
-  uint8_t* out_;
+  void Drain() {
+    out_->append(reinterpret_cast<const char*>(buffer_), held_);
+    held_ = 0;
+  }
+
+  std::string* out_;
   uint64_t acc_ = 0;
   int used_ = 0;
+  size_t held_ = 0;
+  uint8_t buffer_[8192];
 };
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "BitWriter writes little-endian words");
@@ -198,28 +208,31 @@ std::vector<uint16_t> FoldLengths(const uint8_t* lengths, int n) {
 }  // namespace
 
 uint32_t Adler32(const uint8_t* data, size_t size) {
-  // In blocks of 32 bytes: s2 gains 32 * s1 plus the bytes weighted 32..1,
-  // sums the compiler can take several bytes at a time.  5536 bytes (173
-  // blocks) keep s2 below 2^32 before the reduction.
+  // In blocks of 2048 bytes, 16 lanes at a time: lane l sums its bytes (a)
+  // and, before each step, the sums so far (b), so that the block adds
+  // 16 * sum(b) + sum((16 - l) * a[l]) to s2 besides 2048 * s1: sums the
+  // compiler takes 16 bytes at a time, all below 2^32 before the reduction.
   constexpr uint32_t kMod = 65521;
+  constexpr size_t kBlock = 2048;
   uint32_t s1 = 1, s2 = 0;
-  while (size >= 32) {
-    size_t blocks = std::min<size_t>(size / 32, 173);
-    size -= blocks * 32;
-    while (blocks-- > 0) {
-      uint32_t sum = 0, weighted = 0;
-      for (int j = 0; j < 32; ++j) {
-        sum += data[j];
-        weighted += static_cast<uint32_t>(32 - j) * data[j];
+  while (size >= kBlock) {
+    uint32_t a[16] = {}, b[16] = {};
+    for (size_t t = 0; t < kBlock; t += 16, data += 16)
+      for (int l = 0; l < 16; ++l) {
+        b[l] += a[l];
+        a[l] += data[l];
       }
-      s2 += 32 * s1 + weighted;
-      s1 += sum;
-      data += 32;
+    uint32_t sum_a = 0, sum_b = 0, weighted = 0;
+    for (int l = 0; l < 16; ++l) {
+      sum_a += a[l];
+      sum_b += b[l];
+      weighted += static_cast<uint32_t>(16 - l) * a[l];
     }
-    s1 %= kMod;
-    s2 %= kMod;
+    s2 = (s2 + kBlock * s1 + 16 * sum_b + weighted) % kMod;
+    s1 = (s1 + sum_a) % kMod;
+    size -= kBlock;
   }
-  for (size_t j = 0; j < size; ++j) {
+  for (size_t j = 0; j < size; ++j) {  // under 2048 bytes: no overflow
     s1 += data[j];
     s2 += s1;
   }
@@ -286,14 +299,10 @@ void AppendRunDeflate(const uint8_t* data, size_t size, size_t row_bytes, std::s
   CanonicalCodes(lengths + hlit, hdist, dist_codes);
   CanonicalCodes(cl_len, 19, cl_codes);
 
-  // 3. The stream: zlib header, the block, the checksum.  A token takes at
-  // most 15 + 5 + 15 + 13 bits; the header under 400 bytes.
-  const size_t start = out->size();
-  out->resize(start + 2 + 512 + tokens.size() * 7 + 8);
-  uint8_t* base = reinterpret_cast<uint8_t*>(out->data()) + start;
-  base[0] = 0x78;  // deflate, 32 KB window
-  base[1] = 0x01;  // fastest, no dictionary: 0x7801 % 31 == 0
-  BitWriter w(base + 2);
+  // 3. The stream: zlib header, the block, the checksum.
+  out->push_back(0x78);  // deflate, 32 KB window
+  out->push_back(0x01);  // fastest, no dictionary: 0x7801 % 31 == 0
+  BitWriter w(out);
   w.Put(1, 1);  // the last block
   w.Put(2, 2);  // dynamic codes
   w.Put(static_cast<uint32_t>(hlit - 257), 5);
@@ -328,10 +337,9 @@ void AppendRunDeflate(const uint8_t* data, size_t size, size_t row_bytes, std::s
     }
   }
   w.Put(lit_codes[kEndOfBlock].bits, lit_codes[kEndOfBlock].length);
-  uint8_t* end = w.Finish();
+  w.Finish();
   const uint32_t adler = Adler32(data, size);
-  for (int shift = 24; shift >= 0; shift -= 8) *end++ = static_cast<uint8_t>(adler >> shift);
-  out->resize(static_cast<size_t>(end - reinterpret_cast<uint8_t*>(out->data())));
+  for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<char>(adler >> shift));
 }
 
 }  // namespace tabview
