@@ -113,7 +113,7 @@ if [ -n "$base" ]; then
   ratio png.csv "baseline PNG largest" "baseline /T largest"
 fi
 unset TABVIEW_DISPLAY TABVIEW_MODES
-ls -l png
+echo "  (picture sizes and the pixel check: viewer/bench/same_pictures.py)"
 echo
 
 echo "== 5. start to the first terminal screen (pseudo-terminal, truecolor)"
