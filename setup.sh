@@ -11,7 +11,7 @@ PACKAGES="
   vgabios
   libsdl2-dev libchafa-dev libglib2.0-dev
   xvfb xdotool tmux imagemagick libsixel-bin libx11-dev
-  zlib1g-dev mandoc
+  zlib1g-dev
   hyperfine gnuplot-nox
   python3
 "

@@ -8,8 +8,9 @@ namespace tabview {
 
 SummaryFigures ComputeSummaryFigures(const Measurements& m) {
   // The compressed count serves for both series.
-  return {SeriesStatistics(m.compressed_times, m.compressed_count),
-          SeriesStatistics(m.uncompressed_times, m.compressed_count)};
+  const std::array<SeriesFigures, 2> both =
+      SeriesStatisticsOfBoth(m.compressed_times, m.uncompressed_times, m.compressed_count);
+  return {both[0], both[1]};
 }
 
 void PrintSummary(TextOut& out, const Measurements& m, const SummaryFigures& f) {
