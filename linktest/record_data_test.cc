@@ -88,7 +88,9 @@ TEST(RecordDataTest, CompressibleRecordsCompressAtLeastFourToOne) {
       }
       const int64_t record_bits = lzw.Bits(record);
       bits += record_bits;
-      if (n >= 5) EXPECT_LE(record_bits * 4, kRecordPayload * 8) << "record " << n;
+      if (n >= 5) {
+        EXPECT_LE(record_bits * 4, kRecordPayload * 8) << "record " << n;
+      }
       EXPECT_LE(deflate.Bytes(record) * 4, static_cast<size_t>(kRecordPayload))
           << "seed " << seed << " record " << n;
     }
