@@ -27,7 +27,7 @@ class Run {
                    table_name_ + " already exists; the last run may not be saved yet: "
                    "keep it with tabview (run it without a name), or give --output NAME");
     }
-    OpenedLink link = s_.opener.Open(o_.port, o_.speed, o_.rts_cts);
+    OpenedLink link = s_.opener.Open(o_.port, o_.speed, o_.rts_cts, o_.timeout_s * 1000);
     if (!link.port) return Error(kExitPortUnusable, link.error);
     port_ = std::move(link.port);
     AppResult result = Connect();
