@@ -224,6 +224,9 @@ TEST(EndToEndTest, HelpVersionAndUsage) {
   Child version(Linktest({"--version"}), dir);
   EXPECT_EQ(version.Wait(), 0);
   EXPECT_EQ(version.out(), std::string("linktest ") + LINKTEST_VERSION + "\n");
+  Child sim_help({LINK_SIM_BINARY, "--help"}, dir);
+  EXPECT_EQ(sim_help.Wait(), 0);
+  EXPECT_THAT(sim_help.out(), HasSubstr("--bps N"));
   Child bad(Linktest({"send"}), dir);
   EXPECT_EQ(bad.Wait(), 99);
   EXPECT_EQ(bad.err(), "linktest: which port? (a device path such as /dev/ttyUSB0)\n"
