@@ -47,7 +47,9 @@ class SerialPort {
   // included) or, with `for_room`, until the device takes more output;
   // returns at once when either already holds.  A signal ends the wait
   // early with nothing found.  A fault sets status() and is reported as
-  // input, so that the next read tells it.
+  // input, so that the next read tells it; waiting for room on a device
+  // that has taken nothing for the stall limit is such a fault
+  // (kPortWriteStalled).
   virtual PortReadiness AwaitReady(bool for_room, int timeout_ms) = 0;
   // Reads until `terminator` (kept in the buffer) or until `size` - 1 bytes
   // came, for at most `timeout_ms`.  `buffer` then holds, zero-terminated,

@@ -101,6 +101,12 @@ class PosixSerialPort : public SerialPort {
     }
     if ((p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) ready.input = true;
     ready.room = for_room && (p.revents & POLLOUT) != 0;
+    // Waiting for room is waiting on a full device: the stall clock runs.
+    if (ready.room) {
+      full_since_ms_ = -1;
+    } else if (for_room && !StillWithinStallLimit()) {
+      ready.input = true;  // the fault, for the next read to tell
+    }
     return ready;
   }
 

@@ -182,6 +182,11 @@ TEST(PtyPortStallTest, WritesToAFullLineFailOnceItStalledForTheLimit) {
   port.ClearStatus();
   EXPECT_EQ(port.WriteSome(chunk), 0u);
   EXPECT_EQ(port.status(), kPortWriteStalled) << "still nothing went";
+  port.ClearStatus();
+  const PortReadiness waited = port.AwaitReady(true, 50);  // a wait for room counts too
+  EXPECT_FALSE(waited.room);
+  EXPECT_TRUE(waited.input) << "the fault, for the next read";
+  EXPECT_EQ(port.status(), kPortWriteStalled);
   EXPECT_GE(ReadUntil(pty.master, taken).size(), 4000u);
   EXPECT_TRUE(port.AwaitReady(true, 2000).room);
   port.ClearStatus();

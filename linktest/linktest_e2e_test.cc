@@ -216,6 +216,21 @@ TEST(EndToEndTest, ASignalEndsARunWhoseWritesFindTheLineFull) {
   close(slave);
 }
 
+// Without a signal, a line that takes nothing for --timeout seconds ends
+// the run, saying so, with no table.
+TEST(EndToEndTest, ALineThatTakesNothingEndsTheRunAfterTheTimeOut) {
+  const std::string dir = TempDir("stalled-timeout");
+  StalledFarEnd far;
+  Child send(Linktest({"send", far.slave_path(), "-n", "64", "--timeout", "2"}), dir);
+  ASSERT_TRUE(far.AnswerThenStall(64, 1)) << send.err();
+  const int status = send.WaitFor(20000);
+  if (status < 0) send.Signal(SIGKILL);
+  ASSERT_EQ(status, 1) << send.err();
+  EXPECT_THAT(send.err(), HasSubstr(far.slave_path() + ": the port has taken nothing for 2 s"));
+  EXPECT_THAT(send.err(), HasSubstr("no table written"));
+  EXPECT_FALSE(FileExists(dir + "/vantor.tab"));
+}
+
 TEST(EndToEndTest, HelpVersionAndUsage) {
   const std::string dir = TempDir("usage");
   Child help(Linktest({"--help"}), dir);
