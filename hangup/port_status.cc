@@ -10,6 +10,8 @@ std::string StatusText(int16_t status) {
     case kPortNoDtr: return "DTR cannot be changed on this device";
     case kPortPurgeFault: return "purge failed";
     case kPortGone: return "the device has gone away";
+    case kPortWriteStalled:
+      return "the device has taken nothing for too long (flow control held off?)";
   }
   return "fault " + std::to_string(status);
 }

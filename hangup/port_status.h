@@ -13,6 +13,7 @@ inline constexpr int16_t kPortWriteFault = -2;  // a write failed
 inline constexpr int16_t kPortNoDtr = -3;       // the device refused to change DTR
 inline constexpr int16_t kPortPurgeFault = -4;  // discarding queued bytes failed
 inline constexpr int16_t kPortGone = -5;        // the device went away (hang-up, EIO)
+inline constexpr int16_t kPortWriteStalled = -6;  // the device took no data for too long
 
 // A short text naming `status`; unknown values are named by number.
 std::string StatusText(int16_t status);

@@ -13,6 +13,12 @@ namespace keldro {
 // ReadLine's and ReadBytes' result when the time-out ran out first.
 inline constexpr int kReadTimedOut = -8;
 
+// What SerialPort::AwaitReady found.
+struct PortReadiness {
+  bool input = false;  // bytes to read, or a fault (status() set)
+  bool room = false;   // the device takes more output now
+};
+
 // Operations that can fail leave a code in status() (port_status.h); the
 // caller clears it before an operation whose outcome it tests.  Once the
 // device has gone away (kPortGone) every later operation fails at once.
@@ -28,9 +34,23 @@ class SerialPort {
   // Discards bytes queued but not yet sent.
   virtual void PurgeOutput() = 0;
   // Sends every byte of `text` (any bytes, NUL included), in order, nothing
-  // added; returns when all went to the device.  A failure sets status();
-  // nothing reports how much went out.
+  // added; returns when all went to the device, waiting while it is full.
+  // A failure, or a device that takes nothing for the port's stall limit
+  // (kPortWriteStalled), sets status(); nothing reports how much went out.
   virtual void SendText(std::string_view text) = 0;
+  // Hands the device as much of `bytes` as it takes now, never waiting;
+  // returns how many it took (0 while it is full).  A failure sets
+  // status() and returns 0; so does a device that has taken nothing for the
+  // port's stall limit while bytes were offered (kPortWriteStalled).
+  virtual size_t WriteSome(std::string_view bytes) = 0;
+  // Waits up to `timeout_ms` until input has come (bytes read ahead
+  // included) or, with `for_room`, until the device takes more output;
+  // returns at once when either already holds.  A signal ends the wait
+  // early with nothing found.  A fault sets status() and is reported as
+  // input, so that the next read tells it; waiting for room on a device
+  // that has taken nothing for the stall limit is such a fault
+  // (kPortWriteStalled).
+  virtual PortReadiness AwaitReady(bool for_room, int timeout_ms) = 0;
   // Reads until `terminator` (kept in the buffer) or until `size` - 1 bytes
   // came, for at most `timeout_ms`.  `buffer` then holds, zero-terminated,
   // what this read received.  Returns the number of bytes read, or

@@ -52,8 +52,9 @@ bool DeviceGone(int error) {
 
 class PosixSerialPort : public SerialPort {
  public:
-  PosixSerialPort(int fd, const termios& original, std::unique_ptr<UucpLock> lock)
-      : fd_(fd), original_(original), lock_(std::move(lock)) {}
+  PosixSerialPort(int fd, const termios& original, std::unique_ptr<UucpLock> lock,
+                  int32_t stall_limit_ms)
+      : fd_(fd), original_(original), lock_(std::move(lock)), stall_limit_ms_(stall_limit_ms) {}
   ~PosixSerialPort() override { Close(); }
 
   void PurgeInput() override {
@@ -66,21 +67,47 @@ class PosixSerialPort : public SerialPort {
   }
 
   void SendText(std::string_view text) override {
-    if (!Usable()) return;
     while (!text.empty()) {
-      const ssize_t n = write(fd_, text.data(), text.size());
-      if (n > 0) {
-        text.remove_prefix(static_cast<size_t>(n));
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else if (n < 0 && errno == EAGAIN) {
-        pollfd p{fd_, POLLOUT, 0};
-        poll(&p, 1, 100);
-      } else {
-        Fail(n < 0 ? errno : EIO, kPortWriteFault);
-        return;
-      }
+      const ssize_t n = TryWrite(text);
+      if (n < 0) return;
+      if (n == 0) AwaitRoom();  // full
+      text.remove_prefix(static_cast<size_t>(n));
     }
+  }
+
+  size_t WriteSome(std::string_view bytes) override {
+    return static_cast<size_t>(std::max<ssize_t>(TryWrite(bytes), 0));
+  }
+
+  PortReadiness AwaitReady(bool for_room, int timeout_ms) override {
+    PortReadiness ready;
+    if (!Usable()) {
+      set_status(kPortGone);
+      ready.input = true;
+      return ready;
+    }
+    if (!pending_.empty()) {
+      ready.input = true;
+      timeout_ms = 0;  // only whether there is room as well
+    }
+    pollfd p{fd_, static_cast<short>(POLLIN | (for_room ? POLLOUT : 0)), 0};
+    const int got = poll(&p, 1, std::max(timeout_ms, 0));
+    if (got < 0) {
+      if (errno != EINTR) {
+        Fail(errno, kPortReadFault);
+        ready.input = true;
+      }
+      return ready;
+    }
+    if ((p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) ready.input = true;
+    ready.room = for_room && (p.revents & POLLOUT) != 0;
+    // Waiting for room is waiting on a full device: the stall clock runs.
+    if (ready.room) {
+      full_since_ms_ = -1;
+    } else if (for_room && !StillWithinStallLimit()) {
+      ready.input = true;  // the fault, for the next read to tell
+    }
+    return ready;
   }
 
   int ReadLine(char* buffer, int size, int timeout_ms,
@@ -188,6 +215,50 @@ class PosixSerialPort : public SerialPort {
     return Input::kFault;
   }
 
+  // Hands the device what it takes of `bytes` now.  Returns the count, 0
+  // when it is full, or -1 after a fault or the stall limit (status() set).
+  ssize_t TryWrite(std::string_view bytes) {
+    if (!Usable()) {
+      set_status(kPortGone);
+      return -1;
+    }
+    if (bytes.empty()) return 0;
+    // A pseudo-terminal can refuse a large write while it still takes a
+    // smaller one (and poll says there is room): offer less, down to one
+    // byte, before calling the line full.
+    ssize_t n = -1;
+    for (size_t offer = bytes.size(); offer > 0; offer /= 2) {
+      n = write(fd_, bytes.data(), offer);
+      if (n >= 0 || errno != EAGAIN) break;
+    }
+    if (n > 0) {
+      full_since_ms_ = -1;
+      return n;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return StillWithinStallLimit() ? 0 : -1;
+    Fail(n < 0 ? errno : EIO, kPortWriteFault);
+    return -1;
+  }
+
+  // Waits until the device takes output again, at most a tenth of a
+  // second (a signal ends the wait early).
+  void AwaitRoom() {
+    pollfd p{fd_, POLLOUT, 0};
+    poll(&p, 1, 100);
+  }
+
+  // A write found the device full: starts the stall clock.  Returns false
+  // (status() set to kPortWriteStalled) once the clock has run for the
+  // stall limit, true before.
+  bool StillWithinStallLimit() {
+    if (stall_limit_ms_ <= 0) return true;
+    const int64_t now = MonotonicMs();
+    if (full_since_ms_ < 0) full_since_ms_ = now;
+    if (now - full_since_ms_ < stall_limit_ms_) return true;
+    set_status(kPortWriteStalled);
+    return false;
+  }
+
   bool Usable() const { return fd_ >= 0 && !gone_; }
 
   // Records a failure: a device that has gone is marked so that nothing
@@ -206,6 +277,8 @@ class PosixSerialPort : public SerialPort {
   std::unique_ptr<UucpLock> lock_;
   LineBuffer pending_;  // received, not yet handed out
   bool gone_ = false;
+  int64_t stall_limit_ms_;     // 0: no limit
+  int64_t full_since_ms_ = -1;  // when writes began to find the device full
 };
 
 OpenedPort Failure(const std::string& device, const std::string& reason) {
@@ -251,19 +324,15 @@ OpenedPort OpenSerialDevice(const std::string& device,
     UnguardPort();
     return fail(why("cannot set it to raw 8N1: "));
   }
-  // From here on reads block in poll, writes block in write.
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    const std::string reason = why("cannot make it blocking: ");
-    tcsetattr(fd, TCSANOW, &original);
-    UnguardPort();
-    return fail(reason);
-  }
+  // The descriptor stays non-blocking: reads wait in poll, and a write
+  // that finds the device full returns at once (SendText waits in poll),
+  // so that a signal or the stall limit can end the wait.
   // DTR on.  A device without modem lines (a pseudo-terminal) refuses;
   // that shows later, when the procedure drops DTR.
   int bits = TIOCM_DTR;
   ioctl(fd, TIOCMBIS, &bits);
-  return {std::make_unique<PosixSerialPort>(fd, original, std::move(lock)), ""};
+  return {std::make_unique<PosixSerialPort>(fd, original, std::move(lock),
+                                             options.write_stall_ms), ""};
 }
 
 }  // namespace keldro

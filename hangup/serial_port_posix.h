@@ -9,6 +9,7 @@
 //   keldro::OpenedPort opened = keldro::OpenSerialDevice("/dev/ttyUSB0", options);
 //   if (!opened.port) { report opened.error; }    // one line, nothing sent
 //   opened.port->SendText(bytes);                 // serial_port.h
+//   size_t put = opened.port->WriteSome(bytes);   // or: what fits now
 //   int n = opened.port->ReadBytes(buffer, sizeof buffer, 500);
 //   opened.port->Close();                         // also on destruction
 //
@@ -33,6 +34,10 @@ struct SerialOptions {
   // Where the UUCP lock file goes; a directory that does not exist means no
   // lock file (the port is still taken exclusively).
   std::string lock_dir = "/var/lock";
+  // How long the device may take no output, while some is waiting to go,
+  // before writes fail with kPortWriteStalled (a modem holding CTS off);
+  // 0: writes wait as long as the device needs.
+  int32_t write_stall_ms = 0;
 };
 
 // A usable port, or no port and one line naming the device and the reason.
@@ -42,8 +47,8 @@ struct OpenedPort {
 };
 
 // Opens `device` (a path: /dev/ttyUSB0, /dev/pts/3, ...): never waits for
-// carrier (O_NONBLOCK, O_NOCTTY; reads and writes then block in poll and
-// write), takes the UUCP lock in `options.lock_dir` and the device
+// carrier (O_NONBLOCK, O_NOCTTY; the descriptor stays non-blocking, and
+// reads and SendText wait in poll), takes the UUCP lock in `options.lock_dir` and the device
 // exclusively (TIOCEXCL), sets raw 8N1 at `options.speed` with modem status
 // lines ignored (CLOCAL) and RTS/CTS as asked, and raises DTR.  The
 // original settings come back on Close, on destruction and (with the exit

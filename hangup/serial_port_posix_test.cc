@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "testing/processes.h"
 #include "uucp_lock.h"
@@ -125,6 +126,92 @@ TEST_F(PtyPortTest, SendsEveryByteAsItStands) {
   port().SendText(big);
   EXPECT_EQ(ReadFor(pty_.master, 500), big);
   EXPECT_EQ(port().status(), kPortOk);
+}
+
+// Reads from `fd` until `size` bytes came, or nothing came for 2 s.
+std::string ReadUntil(int fd, size_t size) {
+  std::string got;
+  for (int idle_ms = 0; got.size() < size && idle_ms < 2000;) {
+    const std::string more = ReadFor(fd, 20);
+    idle_ms = more.empty() ? idle_ms + 20 : 0;
+    got += more;
+  }
+  return got;
+}
+
+// More than the line holds (a pseudo-terminal takes a few tens of KB):
+// SendText waits for room and sends it all, in order.
+TEST_F(PtyPortTest, SendTextWaitsWhileTheLineIsFull) {
+  std::string big;
+  for (int i = 0; big.size() < 300000; ++i) big += std::to_string(i) + ",";
+  std::string got;
+  std::thread reader([&] { got = ReadUntil(pty_.master, big.size()); });
+  port().SendText(big);
+  reader.join();
+  EXPECT_EQ(port().status(), kPortOk);
+  EXPECT_TRUE(got == big) << got.size() << " of " << big.size() << " bytes came";
+}
+
+// A far end that reads nothing (as behind a modem holding CTS off):
+// WriteSome never waits, and once nothing has gone for the stall limit the
+// writes fail with kPortWriteStalled, SendText included; room again
+// restarts the clock.
+TEST(PtyPortStallTest, WritesToAFullLineFailOnceItStalledForTheLimit) {
+  Pty pty;
+  SerialOptions options;
+  options.lock_dir = testing::TempDir("stall");
+  options.write_stall_ms = 300;
+  OpenedPort opened = OpenSerialDevice(pty.slave_path, options);
+  ASSERT_TRUE(opened.port) << opened.error;
+  SerialPort& port = *opened.port;
+  const std::string chunk(4096, 'x');
+  // Fills the line: writes until it has taken nothing for a while (the
+  // kernel moves bytes on to the reading side's buffer meanwhile).
+  size_t taken = 0;
+  for (int idle = 0; idle < 5;) {
+    const size_t n = port.WriteSome(chunk);
+    taken += n;
+    idle = n > 0 ? 0 : idle + 1;
+    if (n == 0) usleep(20 * 1000);
+  }
+  EXPECT_GT(taken, 0u);
+  EXPECT_EQ(port.status(), kPortOk);
+  EXPECT_FALSE(port.AwaitReady(true, 50).room);
+  port.SendText(chunk);  // waits out the rest of the limit
+  EXPECT_EQ(port.status(), kPortWriteStalled);
+  port.ClearStatus();
+  EXPECT_EQ(port.WriteSome(chunk), 0u);
+  EXPECT_EQ(port.status(), kPortWriteStalled) << "still nothing went";
+  port.ClearStatus();
+  const PortReadiness waited = port.AwaitReady(true, 50);  // a wait for room counts too
+  EXPECT_FALSE(waited.room);
+  EXPECT_TRUE(waited.input) << "the fault, for the next read";
+  EXPECT_EQ(port.status(), kPortWriteStalled);
+  EXPECT_GE(ReadUntil(pty.master, taken).size(), 4000u);
+  EXPECT_TRUE(port.AwaitReady(true, 2000).room);
+  port.ClearStatus();
+  EXPECT_GT(port.WriteSome("AT\r"), 0u);
+  EXPECT_EQ(port.status(), kPortOk);
+}
+
+// AwaitReady: input (read ahead or not yet read), room, a gone device.
+TEST_F(PtyPortTest, AwaitReadyTellsInputRoomAndAGoneDevice) {
+  PortReadiness r = port().AwaitReady(false, 50);
+  EXPECT_FALSE(r.input || r.room);
+  r = port().AwaitReady(true, 2000);
+  EXPECT_TRUE(r.room);
+  EXPECT_FALSE(r.input);
+  MasterWrites(pty_, "OK\r\nRING\r");
+  EXPECT_TRUE(port().AwaitReady(false, 2000).input);
+  EXPECT_EQ(Read().second, "OK\r");
+  EXPECT_TRUE(port().AwaitReady(false, 0).input) << "the rest, read ahead";
+  EXPECT_EQ(Read().second, "\nRING\r");
+  close(pty_.master);
+  pty_.master = -1;
+  EXPECT_TRUE(port().AwaitReady(true, 60000).input);
+  char byte;
+  EXPECT_EQ(port().ReadBytes(&byte, 1, 0), 0);
+  EXPECT_EQ(port().status(), kPortGone);
 }
 
 TEST_F(PtyPortTest, ReadsLineByLineNeverPastTheBuffer) {

@@ -23,11 +23,16 @@ class Run {
   AppResult Go() {
     table_name_ = TableFileName(o_.output);
     if (o_.mode == Options::Mode::kSend && s_.files.Exists(table_name_)) {
+      // Only the default table is kept by tabview's save dialogue.
       return Error(kExitTableUnusable,
-                   table_name_ + " already exists; the last run may not be saved yet: "
-                   "keep it with tabview (run it without a name), or give --output NAME");
+                   o_.output.empty()
+                       ? table_name_ + " already exists; the last run may not be saved yet: "
+                                       "keep it with tabview (run it without a name), or give "
+                                       "--output NAME"
+                       : table_name_ + " already exists and is never replaced: give another "
+                                       "--output NAME");
     }
-    OpenedLink link = s_.opener.Open(o_.port, o_.speed, o_.rts_cts);
+    OpenedLink link = s_.opener.Open(o_.port, o_.speed, o_.rts_cts, o_.timeout_s * 1000);
     if (!link.port) return Error(kExitPortUnusable, link.error);
     port_ = std::move(link.port);
     AppResult result = Connect();

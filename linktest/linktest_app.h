@@ -16,11 +16,14 @@ struct OpenedLink {
 };
 
 // Opens a port by path: locked, exclusive, raw 8N1 at `speed`, RTS/CTS on
-// request; its settings come back when the Port is destroyed.
+// request; its settings come back when the Port is destroyed.  A line that
+// takes nothing for `stall_ms` while bytes wait to go out fails the next
+// Write.
 class PortOpener {
  public:
   virtual ~PortOpener() = default;
-  virtual OpenedLink Open(const std::string& path, int speed, bool rts_cts) = 0;
+  virtual OpenedLink Open(const std::string& path, int speed, bool rts_cts,
+                          int stall_ms) = 0;
 };
 
 struct AppServices {

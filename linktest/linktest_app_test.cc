@@ -69,6 +69,15 @@ TEST(AppTest, AnExistingTableIsLeftAloneAndNothingIsSent) {
   EXPECT_THAT(app.console.errors[0],
               HasSubstr("linktest: vantor.tab already exists; the last run may not be saved yet"));
   EXPECT_THAT(app.console.errors[0], HasSubstr("--output NAME"));
+  // A named table is not the one tabview's save dialogue keeps.
+  App named;
+  named.files.files["run1.tab"] = "last run";
+  EXPECT_EQ(named.Run({"send", "/dev/ttyUSB0", "--output", "run1"}).exit_status,
+            kExitTableUnusable);
+  ASSERT_EQ(named.console.errors.size(), 1u);
+  EXPECT_EQ(named.console.errors[0],
+            "linktest: run1.tab already exists and is never replaced: give another "
+            "--output NAME");
 }
 
 TEST(AppTest, FailuresAreOneLineAndLeaveNoTable) {

@@ -1,6 +1,8 @@
 // The built linktest, both ends over link_sim on pseudo-terminals, and the
 // built tabview reading what it wrote.
+#include <fcntl.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -21,6 +23,7 @@ using testing::Child;
 using testing::FileExists;
 using testing::LinkSim;
 using testing::ReadFile;
+using testing::StalledFarEnd;
 using testing::TempDir;
 
 // A line rate whose incompressible record (a 1033-byte frame) takes 535 ms,
@@ -172,6 +175,62 @@ TEST(EndToEndTest, ASignalEndsTheRunByThatSignalWithThePortPutBack) {
   EXPECT_THAT(again.err(), HasSubstr("no answer from the far end within 1 s"));
 }
 
+// The far end stops reading, as behind a modem holding CTS off: the
+// sender's writes find the line full.  A stop signal must still end the
+// run at once, with the port and its lock put back.
+TEST(EndToEndTest, ASignalEndsARunWhoseWritesFindTheLineFull) {
+  const std::string dir = TempDir("stalled");
+  StalledFarEnd far;
+  const int slave = open(far.slave_path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  const std::string lock = "/var/lock/LCK.." + far.slave_path().substr(5).replace(3, 1, "_");
+  Child send(Linktest({"send", far.slave_path(), "-n", "64"}), dir);
+  ASSERT_TRUE(far.AnswerThenStall(64, 1)) << send.err();
+  // All 64 records (66 KB) are queued once the replies are read; the line
+  // holds far less.
+  for (int i = 0; i < 500 && send.out().find("Incompressible transfer:") == std::string::npos;
+       ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_THAT(send.out(), HasSubstr("Incompressible transfer:")) << send.err();
+  int unread = 0;
+  for (int i = 0; i < 100 && (unread = far.Unread()) < 4000; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_GE(unread, 4000);  // the reading side's buffer is full
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // into the full write
+  send.Signal(SIGTERM);
+  const int status = send.WaitFor(10000);
+  if (status < 0) send.Signal(SIGKILL);
+  ASSERT_EQ(status, 128 + SIGTERM) << "still running 10 s after SIGTERM; stderr: " << send.err();
+  EXPECT_THAT(send.err(), HasSubstr("linktest: stopped by SIGTERM during the run"));
+  EXPECT_FALSE(FileExists(lock)) << lock;
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  close(slave);
+}
+
+// Without a signal, a line that takes nothing for --timeout seconds ends
+// the run, saying so, with no table.
+TEST(EndToEndTest, ALineThatTakesNothingEndsTheRunAfterTheTimeOut) {
+  const std::string dir = TempDir("stalled-timeout");
+  StalledFarEnd far;
+  Child send(Linktest({"send", far.slave_path(), "-n", "64", "--timeout", "2"}), dir);
+  ASSERT_TRUE(far.AnswerThenStall(64, 1)) << send.err();
+  const int status = send.WaitFor(20000);
+  if (status < 0) send.Signal(SIGKILL);
+  ASSERT_EQ(status, 1) << send.err();
+  EXPECT_THAT(send.err(), HasSubstr(far.slave_path() + ": the port has taken nothing for 2 s"));
+  EXPECT_THAT(send.err(), HasSubstr("no table written"));
+  EXPECT_FALSE(FileExists(dir + "/vantor.tab"));
+}
+
 TEST(EndToEndTest, HelpVersionAndUsage) {
   const std::string dir = TempDir("usage");
   Child help(Linktest({"--help"}), dir);
@@ -180,6 +239,9 @@ TEST(EndToEndTest, HelpVersionAndUsage) {
   Child version(Linktest({"--version"}), dir);
   EXPECT_EQ(version.Wait(), 0);
   EXPECT_EQ(version.out(), std::string("linktest ") + LINKTEST_VERSION + "\n");
+  Child sim_help({LINK_SIM_BINARY, "--help"}, dir);
+  EXPECT_EQ(sim_help.Wait(), 0);
+  EXPECT_THAT(sim_help.out(), HasSubstr("--bps N"));
   Child bad(Linktest({"send"}), dir);
   EXPECT_EQ(bad.Wait(), 99);
   EXPECT_EQ(bad.err(), "linktest: which port? (a device path such as /dev/ttyUSB0)\n"

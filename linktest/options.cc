@@ -154,7 +154,8 @@ std::string HelpText() {
          "  --flow rtscts|none  hardware flow control (default rtscts)\n"
          "  --dial NUMBER    dial first (ATD), and hang up at the end\n"
          "  --answer-call    wait for RING and answer (ATA), or the modem's auto-answer\n"
-         "  --timeout S      seconds without a reply before giving up (default 30)\n"
+         "  --timeout S      seconds without a reply, or with the port taking nothing\n"
+         "                   (flow control held off), before giving up (default 30)\n"
          "send only:\n"
          "  -n N             records per transfer, 1 to " +
          std::to_string(kMaxRecordsPerTransfer) +

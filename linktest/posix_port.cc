@@ -7,20 +7,25 @@
 namespace linktest {
 namespace {
 
-// linktest's Port on a keldro::SerialPort.  Writes go out whole
-// (SendText returns once the driver has taken every byte: the sender's
-// window is kept below a UART driver's 4 KB buffer, so that this does not
-// wait); reads take what has come.
+// linktest's Port on a keldro::SerialPort.  Nothing waits longer than
+// asked: Wait polls for input and, when there is something to send, for
+// room; Write hands over what fits now.  A line that takes nothing for
+// `stall_ms` (a modem holding CTS off) fails the next Write.
 class KeldroPort : public Port {
  public:
-  explicit KeldroPort(std::unique_ptr<keldro::SerialPort> port) : port_(std::move(port)) {}
+  KeldroPort(std::unique_ptr<keldro::SerialPort> port, int stall_ms)
+      : port_(std::move(port)), stall_ms_(stall_ms) {}
   ~KeldroPort() override { port_->Close(); }
 
   PortReady Wait(bool for_write, int timeout_ms) override {
-    if (inbox_.empty() && !failed()) Fill(for_write ? 0 : timeout_ms);
     PortReady ready;
+    if (!failed()) {
+      const keldro::PortReadiness found =
+          port_->AwaitReady(for_write, inbox_.empty() ? timeout_ms : 0);
+      if (found.input) Fill();
+      ready.writable = found.room && !failed();
+    }
     ready.readable = !inbox_.empty() || failed();
-    ready.writable = for_write && !failed();
     return ready;
   }
 
@@ -34,9 +39,9 @@ class KeldroPort : public Port {
 
   PortResult Write(std::string_view bytes) override {
     if (failed()) return Failure();
-    port_->SendText(bytes);
-    if (port_->status() != keldro::kPortOk) return Failure();
-    return {PortResult::kOk, bytes.size(), ""};
+    const size_t n = port_->WriteSome(bytes);
+    if (failed()) return Failure();
+    return {PortResult::kOk, n, ""};
   }
 
   // Closing the port lets the driver send what it still holds.
@@ -45,9 +50,10 @@ class KeldroPort : public Port {
  private:
   bool failed() const { return port_->status() != keldro::kPortOk; }
 
-  void Fill(int timeout_ms) {
+  // Takes what has come (after AwaitReady found it: no wait).
+  void Fill() {
     char buffer[4096];
-    const int n = port_->ReadBytes(buffer, sizeof buffer, timeout_ms);
+    const int n = port_->ReadBytes(buffer, sizeof buffer, 0);
     if (n > 0) inbox_.append(buffer, static_cast<size_t>(n));
   }
 
@@ -55,25 +61,34 @@ class KeldroPort : public Port {
     PortResult r;
     const int16_t status = port_->status();
     r.code = status == keldro::kPortGone ? PortResult::kGone : PortResult::kFailed;
-    r.reason = status == keldro::kPortGone ? "the device has gone away"
-                                            : keldro::StatusText(status);
+    if (status == keldro::kPortGone) {
+      r.reason = "the device has gone away";
+    } else if (status == keldro::kPortWriteStalled) {
+      r.reason = "the port has taken nothing for " + std::to_string(stall_ms_ / 1000) +
+                 " s (flow control held off: a stalled modem, or CTS not wired?)";
+    } else {
+      r.reason = keldro::StatusText(status);
+    }
     return r;
   }
 
   std::unique_ptr<keldro::SerialPort> port_;
+  int stall_ms_;
   std::string inbox_;
 };
 
 }  // namespace
 
-OpenedLink PosixPortOpener::Open(const std::string& path, int speed, bool rts_cts) {
+OpenedLink PosixPortOpener::Open(const std::string& path, int speed, bool rts_cts,
+                                 int stall_ms) {
   keldro::SerialOptions options;
   options.speed = speed;
   options.hardware_flow = rts_cts;
   options.lock_dir = lock_dir_;
+  options.write_stall_ms = stall_ms;
   keldro::OpenedPort opened = keldro::OpenSerialDevice(path, options);
   if (!opened.port) return {nullptr, opened.error};
-  return {std::make_unique<KeldroPort>(std::move(opened.port)), ""};
+  return {std::make_unique<KeldroPort>(std::move(opened.port), stall_ms), ""};
 }
 
 }  // namespace linktest

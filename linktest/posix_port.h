@@ -8,13 +8,14 @@ namespace linktest {
 
 // Opens the device through keldro::OpenSerialDevice: UUCP lock in
 // `lock_dir`, exclusive, never waiting for carrier, raw 8N1, modem lines
-// ignored, RTS/CTS on request.  The port's settings, the exclusive mark
+// ignored, RTS/CTS on request, writes failing after `stall_ms` without
+// progress.  The port's settings, the exclusive mark
 // and the lock come back when the Port is destroyed, and through KELDRO's
 // exit guard when a signal ends the program.
 class PosixPortOpener : public PortOpener {
  public:
   explicit PosixPortOpener(std::string lock_dir = "/var/lock") : lock_dir_(std::move(lock_dir)) {}
-  OpenedLink Open(const std::string& path, int speed, bool rts_cts) override;
+  OpenedLink Open(const std::string& path, int speed, bool rts_cts, int stall_ms) override;
 
  private:
   std::string lock_dir_;

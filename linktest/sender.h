@@ -19,7 +19,8 @@ struct SenderSettings {
   int count = 32;                 // records per transfer
   uint32_t seed = 1;
   // Records sent ahead of their replies: enough to keep a line full, and
-  // less than the 4 KB a UART driver buffers, so that writes never wait.
+  // less than the 4 KB a UART driver buffers, so that the driver always
+  // has room for the next frame.
   int window = 3;
   int64_t reply_timeout_ms = 30000;
   int64_t hello_interval_ms = 1000;

@@ -65,6 +65,37 @@ void FakePort::SendText(std::string_view text) {
   modem_->OnSend(*this, text, clock_->now());
 }
 
+size_t FakePort::WriteSome(std::string_view bytes) {
+  if (Vanished()) {
+    NoteUse();
+    set_status(kPortGone);
+    return 0;
+  }
+  SendText(bytes);
+  return bytes.size();
+}
+
+PortReadiness FakePort::AwaitReady(bool for_room, int timeout_ms) {
+  NoteUse();
+  PortReadiness ready;
+  if (Vanished()) {
+    set_status(kPortGone);
+    ready.input = true;
+    return ready;
+  }
+  ready.room = for_room;
+  bool vanishes = false;
+  const uint32_t limit = ReadLimit(for_room ? 0 : timeout_ms, &vanishes);
+  for (Arrive(); received_.empty(); Arrive()) {
+    const std::optional<uint32_t> next = NextArrival(limit);
+    if (!next) break;
+    clock_->AdvanceTo(*next);
+  }
+  if (received_.empty()) clock_->AdvanceTo(limit);
+  ready.input = !received_.empty() || Vanished();
+  return ready;
+}
+
 bool FakePort::ReadFails() {
   if (!failing_reads_.empty()) {
     set_status(failing_reads_.front());

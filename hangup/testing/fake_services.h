@@ -63,6 +63,10 @@ class FakePort : public SerialPort {
   void PurgeInput() override;
   void PurgeOutput() override;
   void SendText(std::string_view text) override;
+  // The fake device is never full: WriteSome takes everything, as SendText.
+  size_t WriteSome(std::string_view bytes) override;
+  // Room at once; input as ReadBytes would wait for it (the clock moves).
+  PortReadiness AwaitReady(bool for_room, int timeout_ms) override;
   int ReadLine(char* buffer, int size, int timeout_ms,
                char terminator) override;
   int ReadBytes(char* buffer, int size, int timeout_ms) override;

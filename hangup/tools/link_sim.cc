@@ -483,11 +483,44 @@ bool Number(const char* text, long low, long high, long* value) {
   return true;
 }
 
+constexpr const char* kUsage =
+    "usage: link_sim [--bps N] [--delay MS] [--buffer BYTES] [--at] [--auto-answer]\n"
+    "                [--guard MS] [--drop-every K] [--change-every K] [--stats]\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: link_sim [--bps N] [--delay MS] [--buffer BYTES] [--at] [--auto-answer]\n"
-               "                [--guard MS] [--drop-every K] [--change-every K] [--stats]\n");
+  std::fputs(kUsage, stderr);
+  std::fputs("Try \"link_sim --help\".\n", stderr);
   return 2;
+}
+
+int Help() {
+  std::fputs(kUsage, stdout);
+  std::fputs(
+      "\n"
+      "Two pseudo-terminals joined by a simulated modem call, to try linktest\n"
+      "without modems.  Prints the two paths on its first line (\"A B\"), then\n"
+      "carries bytes between them until SIGINT or SIGTERM:\n"
+      "\n"
+      "  build/hangup/link_sim --bps 2400 --delay 20 &     # prints A B\n"
+      "  build/linktest/linktest answer B &\n"
+      "  build/linktest/linktest send A -n 8\n"
+      "\n"
+      "  --bps N           line rate, bits per second (default 2400)\n"
+      "  --delay MS        one-way delay of the line (default 0)\n"
+      "  --buffer BYTES    each modem's buffer; a full one holds its sender back,\n"
+      "                    as flow control does (default 1024)\n"
+      "  --at              command mode first: AT commands answer OK, ATD rings the\n"
+      "                    other side, ATA answers, +++ and ATH0 hang up\n"
+      "  --auto-answer     with --at: a ringing side answers by itself\n"
+      "  --guard MS        the escape's guard time (default 1000)\n"
+      "  --drop-every K    drop every K-th byte from A to B\n"
+      "  --change-every K  change every K-th byte from A to B\n"
+      "  --stats           each burst's bytes and rate on standard error\n"
+      "\n"
+      "Data is compressed as by a V.42bis modem (LZW, 2048 codewords), so text\n"
+      "crosses faster than the line rate and random data at it.\n",
+      stdout);
+  return 0;
 }
 
 }  // namespace
@@ -500,6 +533,7 @@ int main(int argc, char** argv) {
     auto value = [&](long low, long high) {
       return i + 1 < argc && Number(argv[++i], low, high, &v);
     };
+    if (arg == "--help" || arg == "-h") return Help();
     if (arg == "--bps" && value(300, 10000000)) s.bps = static_cast<int>(v);
     else if (arg == "--delay" && value(0, 10000)) s.delay_us = v * 1000;
     else if (arg == "--buffer" && value(16, 1 << 20)) s.buffer = static_cast<size_t>(v);

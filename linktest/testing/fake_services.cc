@@ -35,7 +35,7 @@ std::string FakeTableFiles::WriteNew(const std::string& name, std::string_view b
   return "";
 }
 
-OpenedLink FakeOpener::Open(const std::string& p, int, bool) {
+OpenedLink FakeOpener::Open(const std::string& p, int, bool, int) {
   ++opened;
   path = p;
   if (!error.empty() || !port) return {nullptr, error};

@@ -39,7 +39,7 @@ class FakeTableFiles : public TableFiles {
 // Hands out one port, or refuses with `error`.
 class FakeOpener : public PortOpener {
  public:
-  OpenedLink Open(const std::string& path, int speed, bool rts_cts) override;
+  OpenedLink Open(const std::string& path, int speed, bool rts_cts, int stall_ms) override;
   std::unique_ptr<Port> port;
   std::string error;
   int opened = 0;

@@ -1,8 +1,10 @@
 #include "testing/processes.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,11 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#include "crc32.h"
+#include "frame_buffer.h"
+#include "frames.h"
+#include "record_data.h"
 
 namespace linktest::testing {
 namespace {
@@ -85,6 +92,20 @@ int Child::Wait() {
   return status_;
 }
 
+int Child::WaitFor(int ms) {
+  for (int waited = 0; status_ < 0; waited += 10) {
+    int raw = 0;
+    if (waitpid(pid_, &raw, WNOHANG) == pid_) {
+      status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    } else if (waited >= ms) {
+      return -1;
+    } else {
+      usleep(10000);
+    }
+  }
+  return status_;
+}
+
 void Child::Signal(int sig) { kill(pid_, sig); }
 std::string Child::out() const { return ReadFile(out_path_); }
 std::string Child::err() const { return ReadFile(err_path_); }
@@ -121,6 +142,49 @@ LinkSim::~LinkSim() {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
+}
+
+StalledFarEnd::StalledFarEnd() {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+  slave_path_ = ptsname(master_);
+}
+
+StalledFarEnd::~StalledFarEnd() {
+  if (master_ >= 0) close(master_);
+}
+
+bool StalledFarEnd::AnswerThenStall(int count, uint32_t seed) {
+  FrameBuffer in;
+  for (int waited = 0; waited < 10000; waited += 50) {
+    pollfd p{master_, POLLIN, 0};
+    char chunk[256];
+    if (poll(&p, 1, 50) == 1 && (p.revents & POLLIN) != 0) {
+      const ssize_t n = read(master_, chunk, sizeof chunk);
+      if (n > 0) in.Append(std::string_view(chunk, static_cast<size_t>(n)));
+    }
+    const auto frame = in.Hunt();
+    if (!frame || frame->at(1) != static_cast<char>(FrameType::kHello)) continue;
+    Hello hello;
+    hello.role = 'A';
+    hello.count = static_cast<uint16_t>(count);
+    hello.seed = seed;
+    std::string answer = EncodeHello(hello);
+    for (int number = 1; number <= count; ++number) {
+      Reply reply;
+      reply.number = static_cast<uint16_t>(number);
+      reply.received = static_cast<uint16_t>(FrameLength('R'));
+      reply.payload_crc = Crc32(CompressibleRecord(seed, number));
+      answer += EncodeReply(reply);
+    }
+    return write(master_, answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+  }
+  return false;
+}
+
+int StalledFarEnd::Unread() const {
+  int n = 0;
+  return ioctl(master_, FIONREAD, &n) == 0 ? n : -1;
 }
 
 }  // namespace linktest::testing

@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -21,6 +23,9 @@ class Child {
   Child& operator=(const Child&) = delete;
   // Waits for the end: the exit status, or 128 + the signal.
   int Wait();
+  // Waits at most `ms` for the end: its status as Wait gives it, or -1
+  // while it is still running.
+  int WaitFor(int ms);
   void Signal(int sig);
   std::string out() const;
   std::string err() const;
@@ -43,6 +48,30 @@ class LinkSim {
  private:
   pid_t pid_ = -1;
   std::string a_, b_;
+};
+
+// A far end that takes part only as far as it must to fill the line: on a
+// pseudo-terminal it answers the sender's hello, replies "intact" at once
+// to every compressible record of a run of `count` with `seed`, and then
+// reads nothing more, so that the sender's writes find the line full, as
+// behind a modem holding CTS off.  slave_path() is the sender's port.
+class StalledFarEnd {
+ public:
+  StalledFarEnd();
+  ~StalledFarEnd();
+  StalledFarEnd(const StalledFarEnd&) = delete;
+  StalledFarEnd& operator=(const StalledFarEnd&) = delete;
+  const std::string& slave_path() const { return slave_path_; }
+  // Waits up to 10 s for the hello and answers as above; false when no
+  // hello came.
+  bool AnswerThenStall(int count, uint32_t seed);
+  // Bytes waiting to be read (at most the 4 KB of the reading side's
+  // buffer; the rest waits in the kernel before it).
+  int Unread() const;
+
+ private:
+  int master_ = -1;
+  std::string slave_path_;
 };
 
 // Reads a whole file ("" when there is none).

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/cp437.h"
+
 namespace tabview {
 namespace {
 
@@ -30,11 +32,23 @@ TEST(IdentifierTest, IsEightyCodePageBytes) {
       {"missing characters become ?", "\xe2\x82\xac 5 \xf0\x9f\x98\x80 \xc5\x93",
        Padded("? 5 ? ?")},
       {"bytes that are no UTF-8 become ?", "a\xff" "b\xc3", Padded("a?b?")},
+      {"one ? per byte of a broken sequence", "\xe2\x82" "A\xc0\x80", Padded("??A??")},
+      {"control characters become ?", "a\tb\x1b[2J\x7f", Padded("a?b?[2J?")},
   };
   for (const Case& c : cases) {
     std::string id = Identifier(c.typed);
     EXPECT_EQ(id.size(), 80u) << c.name;
     EXPECT_EQ(id, c.bytes) << c.name;
+  }
+}
+
+// Every byte but 0x00 comes back from the glyph the viewer shows for it, so
+// an identifier typed as the viewer shows one is saved as those bytes.
+TEST(IdentifierTest, EachGlyphTheViewerShowsGivesItsByte) {
+  for (int byte = 1; byte < 256; ++byte) {
+    const std::string glyph(Cp437Glyph(static_cast<unsigned char>(byte)));
+    EXPECT_EQ(Identifier(glyph), Padded(std::string(1, static_cast<char>(byte))))
+        << "byte " << byte << ", glyph " << glyph;
   }
 }
 

@@ -24,10 +24,23 @@ constexpr char32_t kUpperHalf[128] = {
     0x221A, 0x207F, 0xB2, 0x25A0, 0xA0,
 };
 
-char Cp437Byte(char32_t c) {
+// The PC's symbols for the bytes 0x01 to 0x1F, and last 0x7F's.
+constexpr char32_t kLowSymbols[32] = {
+    0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB,
+    0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195,
+    0x203C, 0xB6, 0xA7, 0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190,
+    0x221F, 0x2194, 0x25B2, 0x25BC, 0x2302,
+};
+
+char Cp437Byte(char32_t c, LowSymbols low) {
   if (c >= 0x20 && c < 0x7F) return static_cast<char>(c);
   for (int i = 0; i < 128; ++i) {
     if (kUpperHalf[i] == c) return static_cast<char>(0x80 + i);
+  }
+  if (low == LowSymbols::kTheirBytes) {
+    for (int i = 0; i < 32; ++i) {
+      if (kLowSymbols[i] == c) return static_cast<char>(i < 31 ? i + 1 : 0x7F);
+    }
   }
   return '?';
 }
@@ -52,11 +65,11 @@ char32_t NextCharacter(std::string_view s, size_t& at) {
 
 }  // namespace
 
-std::string EncodeHeaderLine(std::string_view text) {
+std::string EncodeHeaderLine(std::string_view text, LowSymbols low) {
   std::string line;
   size_t at = 0;
   while (at < text.size() && line.size() < kHeaderLineLength) {
-    line.push_back(Cp437Byte(NextCharacter(text, at)));
+    line.push_back(Cp437Byte(NextCharacter(text, at), low));
   }
   line.resize(kHeaderLineLength, ' ');
   return line;

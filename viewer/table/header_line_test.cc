@@ -14,6 +14,7 @@ TEST(EncodeHeaderLineTest, CodePage437CutOrPaddedTo80) {
       {"\xE2\x82\xAC 5", "? 5 "},                    // € is not in the code page
       {"a\tb\x1b[2Jc", "a?b?[2Jc "},                 // control characters
       {"bad \xFF\xC3 utf", "bad ?? utf "},           // bytes that are no UTF-8
+      {"\xE2\x98\xBA \xC2\xA7 \xE2\x8C\x82", "? ? ? "},  // ☺ § ⌂: symbols of low bytes
       {"", " "},
   };
   for (const auto& c : cases) {
@@ -23,6 +24,15 @@ TEST(EncodeHeaderLineTest, CodePage437CutOrPaddedTo80) {
     EXPECT_EQ(line.find_last_not_of(' ') + 1,
               c.line_start.find_last_not_of(' ') + 1) << c.text;
   }
+}
+
+// With LowSymbols::kTheirBytes the PC symbols become their bytes; the
+// rest is as above.
+TEST(EncodeHeaderLineTest, LowSymbolsAsTheirBytesOnRequest) {
+  const std::string line =
+      EncodeHeaderLine("\xE2\x98\xBA\xC2\xA7\xE2\x96\xBC\xE2\x8C\x82 \t\xE2\x82\xAC",
+                       LowSymbols::kTheirBytes);  // ☺ § ▼ ⌂, tab, €
+  EXPECT_EQ(line.substr(0, 8), std::string("\x01\x15\x1F\x7F ??", 7) + " ");
 }
 
 TEST(EncodeHeaderLineTest, CutsAfter80Characters) {
