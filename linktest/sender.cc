@@ -6,7 +6,7 @@
 #include "crc32.h"
 #include "progress.h"
 #include "record_data.h"
-#include "visible_bytes.h"
+#include "visible_text.h"
 
 namespace linktest {
 namespace {
@@ -103,7 +103,7 @@ void Sender::Wake(int64_t now) {
   if (junk_since_ >= 0 && now >= junk_since_ + kJunkGatherMs) {
     junk_since_ = -1;
     Fail(RecordName(replied_ + 1) + ": the far end sent something other than a reply: \"" +
-             VisibleBytes(junk_) + "\"",
+             keldro::VisibleText(junk_) + "\"",
          now);
     return;
   }
@@ -340,7 +340,7 @@ void Sender::HandleProbeEcho(std::string_view bytes, int64_t now) {
     }
     if (c != ProbeByte(probe_)) {
       FailTurnaround("probe " + std::to_string(probe_ + 1) + " came back as \"" +
-                         VisibleBytes(std::string_view(&c, 1)) + "\"",
+                         keldro::VisibleText(std::string_view(&c, 1)) + "\"",
                      now);
       return;
     }
