@@ -22,6 +22,7 @@ void RestoreAndDie(int sig) {
   if (g_port_fd >= 0) {
     tcsetattr(g_port_fd, TCSANOW, &g_port_original);
     ioctl(g_port_fd, TIOCNXCL);
+    tcflush(g_port_fd, TCOFLUSH);  // unsent bytes would hold close() up
     close(g_port_fd);
   }
   if (g_lock_set) unlink(g_lock_path);

@@ -169,6 +169,10 @@ class PosixSerialPort : public SerialPort {
     // device open: take it off.
     ioctl(fd_, TIOCNXCL);
     UnguardPort();
+    // Every send has been waited for by now; what is still queued is what a
+    // device holding CTS off never took, and close() would otherwise wait
+    // up to the driver's closing time (30 s) for it.
+    tcflush(fd_, TCOFLUSH);
     close(fd_);
     fd_ = -1;
     if (lock_) lock_->Release();
