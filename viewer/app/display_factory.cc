@@ -51,6 +51,9 @@ Status MakeDisplay(const DisplaySettings& settings, const PictureWritten& writte
     made = MakeTextOnlyDisplay();
   } else if (kind.rfind("png:", 0) == 0 && kind.size() > 4) {
     made = MakePngDisplay(kind.substr(4), written);
+  } else if (kind == "png:") {
+    return Status(StatusCode::kInternal,
+                  "TABVIEW_DISPLAY=png: names no folder for the pictures (png:DIR)");
   } else {
     return Status(StatusCode::kInternal,
                   "TABVIEW_DISPLAY=" + kind +

@@ -164,6 +164,12 @@ TEST(SaveDialogueIoTest, ScriptedInputThroughAPipe) {
     EXPECT_EQ(dir.Files(), expected) << c.name;
     ExpectShown(run.screen, c, "pipe");
     EXPECT_EQ(run.screen.find('\x1b'), std::string::npos) << c.name << ": no screen to clear";
+    if (c.waits_at != nullptr) {
+      // The question's line is ended, so the error line on a shared
+      // terminal stands on its own line.
+      const std::string question = c.waits_at;
+      EXPECT_EQ(run.screen.substr(run.screen.rfind(question)), question + "\n") << c.name;
+    }
   }
 }
 

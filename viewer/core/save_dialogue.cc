@@ -20,7 +20,12 @@ Status Ask(DialogueConsole& console, std::string_view question, std::string* ans
   for (;;) {
     console.Write(question);
     std::string line;
-    if (!console.ReadLine(&line).ok()) return InputEnded();
+    if (!console.ReadLine(&line).ok()) {
+      // The question's line is ended, so that the error line that follows
+      // on the same terminal stands on a line of its own.
+      console.EndLine();
+      return InputEnded();
+    }
     Answer parsed = ParseAnswer(line);
     if (!parsed.redo) {
       *answer = std::move(parsed.text);
