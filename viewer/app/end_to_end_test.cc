@@ -155,6 +155,8 @@ TEST(EndToEndTest, FailuresAndTheirExitStatuses) {
       {{"zeros", "/T"}, {}, 0, "Unknown vantor.tab item:\n    0.00     \n" + std::string(80, ' '), ""},
       {{"largest"}, {"TABVIEW_DISPLAY=hologram"}, 5, "",
        "tabview: TABVIEW_DISPLAY=hologram: no such display (known: auto, window, terminal, text, png:DIR)\n"},
+      {{"largest"}, {"TABVIEW_DISPLAY=png:"}, 5, "",
+       "tabview: TABVIEW_DISPLAY=png: names no folder for the pictures (png:DIR)\n"},
   };
   for (const auto& c : cases) {
     const ProcessResult r = Tabview(dir, c.args, c.env);
