@@ -55,7 +55,7 @@ class PngDisplay : public Display {
 
   Status Show(const Framebuffer& screen, const std::string& name) override {
     std::string png;
-    Status s = EncodePng(screen, &png);
+    Status s = encoder_.Encode(screen, &png);
     if (!s.ok()) return s;
     std::error_code ec;
     std::filesystem::create_directories(dir_, ec);
@@ -84,6 +84,7 @@ class PngDisplay : public Display {
  private:
   std::string dir_;
   PictureWritten written_;
+  PngEncoder encoder_;  // its working memory kept from picture to picture
 };
 
 }  // namespace
