@@ -1,6 +1,8 @@
 #include "core/chart_draw.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "core/graphics_text.h"
 #include "core/pc_font.h"
@@ -14,9 +16,16 @@ void FillRect(Framebuffer& fb, int x1, int y1, int x2, int y2, uint8_t colour) {
   x2 = std::min(x2, fb.width() - 1);
   y2 = std::min(y2, fb.height() - 1);
   if (x2 < x1) return;
-  auto& px = fb.pixels();
-  for (int y = y1; y <= y2; ++y)
-    std::fill(px.begin() + y * fb.width() + x1, px.begin() + y * fb.width() + x2 + 1, colour);
+  // Row by row; a column one pixel wide (most columns of a long series) is
+  // written without a call per row.
+  const int width = fb.width(), n = x2 - x1 + 1;
+  uint8_t* row = fb.pixels().data() + static_cast<ptrdiff_t>(y1) * width + x1;
+  for (int y = y1; y <= y2; ++y, row += width) {
+    if (n == 1)
+      *row = colour;
+    else
+      std::memset(row, colour, static_cast<size_t>(n));
+  }
 }
 
 void DrawLine(Framebuffer& fb, const LineItem& l) {

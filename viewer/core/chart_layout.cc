@@ -6,6 +6,8 @@
 #include <limits>
 #include <string_view>
 
+#include "core/rounding.h"
+
 namespace tabview {
 namespace {
 
@@ -223,7 +225,7 @@ class ColumnChartBuilder {
   int RowOf(double t) const {
     const double lo = out_.scale.low, hi = out_.scale.high;
     t = std::clamp(t, lo, hi);
-    return data_.y2 + 1 - static_cast<int>(std::lround((t - lo) / (hi - lo) * data_height_));
+    return data_.y2 + 1 - static_cast<int>(RoundHalfAway((t - lo) / (hi - lo) * data_height_));
   }
   double TickAt(int i) const { return static_cast<double>(out_.scale.low) + i * out_.scale.step; }
 
@@ -456,8 +458,8 @@ void ColumnChartBuilder::AddColumns() {
     out_.columns.reserve(count_);
     for (int i = 0; i < count_; ++i) {
       ColumnItem c;
-      c.x1 = data_.x1 + static_cast<int>(std::floor(i * slot_)) + gap / 2;
-      c.x2 = data_.x1 + static_cast<int>(std::floor((i + 1) * slot_)) - 1 - (gap - gap / 2);
+      c.x1 = data_.x1 + FloorToInt(i * slot_) + gap / 2;
+      c.x2 = data_.x1 + FloorToInt((i + 1) * slot_) - 1 - (gap - gap / 2);
       if (c.x2 < c.x1) c.x2 = c.x1;
       ColumnRows(i + 1, c);
       out_.columns.push_back(c);
@@ -467,7 +469,7 @@ void ColumnChartBuilder::AddColumns() {
   out_.columns.reserve(width);
   int current = -1;
   for (int i = 0; i < count_; ++i) {
-    const int x = data_.x1 + std::min(width - 1, static_cast<int>(std::floor(i * slot_)));
+    const int x = data_.x1 + std::min(width - 1, FloorToInt(i * slot_));
     ColumnItem c;
     ColumnRows(i + 1, c);
     c.x1 = c.x2 = x;
@@ -499,7 +501,7 @@ void ColumnChartBuilder::AddCategoryAxis() {
       const uint8_t label_colour = Colour(s_.category_axis.axis_colour);
       for (int i = 0; i < count_; i += k) {
         const std::string_view t = label_at(i + 1);
-        const int centre = data_.x1 + static_cast<int>(std::floor((i + 0.5) * slot_));
+        const int centre = data_.x1 + FloorToInt((i + 0.5) * slot_);
         const int x = centre - TextWidth(t) / 2;
         out_.lines.push_back({centre, axis_y_ + 1, centre, axis_y_ + kTick, axis_colour_, false});
         if (t.empty() || x < inner_.x1 || x + TextWidth(t) - 1 > inner_.x2) continue;

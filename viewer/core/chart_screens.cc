@@ -60,14 +60,15 @@ float ToBytesPerSecond(std::vector<float>& series, int n) {
   return minimum;
 }
 
-// Entries 1..n of `labels` become the record numbers; returns the smallest
-// of slots 1..n of `series`, starting from slot 1.
-float NumberRecords(std::vector<std::string>& labels, const std::vector<float>& series, int n) {
+// Entries 1..n of `labels` become the record numbers.
+void NumberRecords(std::vector<std::string>& labels, int n) {
+  for (int i = 1; i <= n; ++i) labels[i] = PlainNumberText(static_cast<int16_t>(i));
+}
+
+// The smallest of slots 1..n of `series`, starting from slot 1.
+float SmallestOf(const std::vector<float>& series, int n) {
   float smallest = SlotOrZero(series, 1);
-  for (int i = 1; i <= n; ++i) {
-    labels[i] = PlainNumberText(static_cast<int16_t>(i));
-    smallest = std::min(smallest, SlotOrZero(series, i));
-  }
+  for (int i = 1; i <= n; ++i) smallest = std::min(smallest, SlotOrZero(series, i));
   return smallest;
 }
 
@@ -223,13 +224,14 @@ Status ChartPhaseRun::Run(ChartPhaseEnd* end) {
   SetTitleText(rec.value_axis.axis_title, "Seconds per Kbyte");
   SetCorners(rec, ChartCorners(3, W, H));
   std::vector<std::string> labels(static_cast<size_t>(std::max<int>(n_c, 0)) + 1);
-  rec.value_axis.scale_min = NumberRecords(labels, m_.compressed_times, n_c);
+  NumberRecords(labels, n_c);  // the same record numbers for charts 3 to 6
+  rec.value_axis.scale_min = SmallestOf(m_.compressed_times, n_c);
   if (!Draw(3, rec, labels, m_.compressed_times, n_c, &status))
     return status;
 
   SetMainTitle(rec, "      In-Compressible, Seconds/Kbyte");
   SetCorners(rec, ChartCorners(4, W, H));
-  rec.value_axis.scale_min = NumberRecords(labels, m_.uncompressed_times, n_c);
+  rec.value_axis.scale_min = SmallestOf(m_.uncompressed_times, n_c);
   if (!Draw(4, rec, labels, m_.uncompressed_times, n_u, &status))
     return status;
 

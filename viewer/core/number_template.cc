@@ -1,5 +1,6 @@
 #include "core/number_template.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -172,7 +173,11 @@ void PrintThroughTemplate(TextOut& out, std::string_view tmpl,
 }
 
 std::string PlainNumberText(int16_t value) {
-  return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -int{value} : int{value});
+  char text[8];
+  text[0] = value < 0 ? '-' : ' ';
+  const int magnitude = value < 0 ? -int{value} : int{value};
+  char* end = std::to_chars(text + 1, text + sizeof text, magnitude).ptr;
+  return std::string(text, static_cast<size_t>(end - text));
 }
 
 std::string PlainNumberText(float value) {

@@ -123,6 +123,11 @@ TEST(PlainIntegerTest, SignThenDigits) {
   EXPECT_EQ(PlainNumberText(int16_t{-12}), "-12");
   EXPECT_EQ(PlainNumberText(int16_t{0}), " 0");
   EXPECT_EQ(PlainNumberText(int16_t{-32768}), "-32768");
+  // Every value against the sign and std::to_string of the magnitude.
+  for (int v = -32768; v <= 32767; ++v)
+    ASSERT_EQ(PlainNumberText(static_cast<int16_t>(v)),
+              (v < 0 ? "-" : " ") + std::to_string(v < 0 ? -v : v))
+        << v;
 }
 
 TEST(PrintThroughTemplateTest, EndsTheLineOnlyWhenAsked) {

@@ -60,6 +60,10 @@ int PictureHeight(const ScreenMode& mode) {
 }
 
 Status EncodePng(const Framebuffer& fb, std::string* png_out) {
+  return PngEncoder().Encode(fb, png_out);
+}
+
+Status PngEncoder::Encode(const Framebuffer& fb, std::string* png_out) {
   png_out->clear();
   const ScreenMode& mode = fb.mode();
   const int width = mode.width, height = PictureHeight(mode);
@@ -72,10 +76,14 @@ Status EncodePng(const Framebuffer& fb, std::string* png_out) {
   const size_t row_bytes = static_cast<size_t>(width) + 1;
   // (Every byte is written below: no need to clear them first.)
   const size_t size = row_bytes * static_cast<size_t>(height);
-  const std::unique_ptr<uint8_t[]> rows = std::make_unique_for_overwrite<uint8_t[]>(size);
+  if (rows_size_ < size) {
+    rows_ = std::make_unique_for_overwrite<uint8_t[]>(size);
+    rows_size_ = size;
+  }
+  uint8_t* const rows = rows_.get();
   const uint8_t* pixels = fb.pixels().data();
   for (int y = 0; y < height; ++y) {
-    uint8_t* row = rows.get() + static_cast<size_t>(y) * row_bytes;
+    uint8_t* row = rows + static_cast<size_t>(y) * row_bytes;
     row[0] = 0;
     std::memcpy(row + 1, pixels + static_cast<size_t>(y * mode.height / height) * width,
                 static_cast<size_t>(width));
@@ -109,7 +117,7 @@ Status EncodePng(const Framebuffer& fb, std::string* png_out) {
 
   // Screens are long runs of one colour and rows that repeat the one above.
   at = BeginChunk(&bytes, "IDAT");
-  AppendRunDeflate(rows.get(), size, row_bytes, &bytes);
+  AppendRunDeflate(rows, size, row_bytes, &tokens_, &bytes);
   EndChunk(&bytes, at);
 
   at = BeginChunk(&bytes, "IEND");

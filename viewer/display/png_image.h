@@ -4,7 +4,11 @@
 // "Screen mode" holds the mode number.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/framebuffer.h"
 #include "core/status.h"
@@ -16,5 +20,19 @@ int PictureHeight(const ScreenMode& mode);
 
 // The PNG file's bytes in `*png`; on failure `*png` is empty.
 Status EncodePng(const Framebuffer& fb, std::string* png);
+
+// EncodePng for one picture after another: the working memory of one
+// picture serves the next (a run's pictures have one size), so that it is
+// not taken from the system afresh each time.
+class PngEncoder {
+ public:
+  // As EncodePng.
+  Status Encode(const Framebuffer& fb, std::string* png);
+
+ private:
+  std::unique_ptr<uint8_t[]> rows_;  // filter byte and pixels of each row
+  size_t rows_size_ = 0;
+  std::vector<uint32_t> tokens_;     // the deflate's scratch
+};
 
 }  // namespace tabview

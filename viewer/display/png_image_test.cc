@@ -76,5 +76,24 @@ TEST(PngImageTest, PicturesHaveTheFourToThreeShapeAndThePalette) {
   }
 }
 
+// One encoder for pictures of changing sizes and contents gives the bytes
+// a fresh encoding gives each.
+TEST(PngImageTest, AnEncoderKeptBetweenPicturesGivesTheSameBytes) {
+  PngEncoder encoder;
+  const int16_t modes[] = {12, 13, 3, 1, 12, 9};
+  for (size_t k = 0; k < std::size(modes); ++k) {
+    SCOPED_TRACE(modes[k]);
+    Framebuffer fb(*FindScreenMode(modes[k]));
+    for (int y = 0; y < fb.height(); ++y)
+      for (int x = 0; x < fb.width(); ++x)
+        fb.Set(x, y, static_cast<uint8_t>((x / (3 + static_cast<int>(k)) + y * y) % fb.mode().colours));
+    std::string kept, fresh;
+    ASSERT_TRUE(encoder.Encode(fb, &kept).ok());
+    ASSERT_TRUE(EncodePng(fb, &fresh).ok());
+    EXPECT_EQ(kept, fresh);
+    EXPECT_EQ(Decode(kept).pixels.size(), static_cast<size_t>(fb.width() * PictureHeight(fb.mode())));
+  }
+}
+
 }  // namespace
 }  // namespace tabview

@@ -242,9 +242,16 @@ uint32_t Adler32(const uint8_t* data, size_t size) {
 }
 
 void AppendRunDeflate(const uint8_t* data, size_t size, size_t row_bytes, std::string* out) {
+  std::vector<uint32_t> tokens;
+  AppendRunDeflate(data, size, row_bytes, &tokens, out);
+}
+
+void AppendRunDeflate(const uint8_t* data, size_t size, size_t row_bytes,
+                      std::vector<uint32_t>* scratch, std::string* out) {
   if (row_bytes > 32768) row_bytes = 0;  // beyond deflate's reach
   // 1. Tokens, greedy: the longer of the run and the copy of the row above.
-  std::vector<uint32_t> tokens;
+  std::vector<uint32_t>& tokens = *scratch;
+  tokens.clear();
   tokens.reserve(size / 16 + 64);
   uint32_t lit_freq[kLiteralCodes] = {}, dist_freq[kDistanceCodes] = {};
   const int run_code = DistanceCodeOf(1);

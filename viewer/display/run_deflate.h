@@ -8,12 +8,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tabview {
 
 // Appends the zlib stream of `data` (`size` bytes, rows of `row_bytes`) to
 // `*out`.  Any data gives a valid stream; row_bytes 0 looks for runs only.
 void AppendRunDeflate(const uint8_t* data, size_t size, size_t row_bytes, std::string* out);
+// The same, with `*tokens` as working memory kept from call to call (what
+// it holds afterwards is of no use).
+void AppendRunDeflate(const uint8_t* data, size_t size, size_t row_bytes,
+                      std::vector<uint32_t>* tokens, std::string* out);
 
 // The Adler-32 checksum of `data`, as a zlib stream ends with it.
 uint32_t Adler32(const uint8_t* data, size_t size);

@@ -1,6 +1,10 @@
 #include "platform/png_display.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +15,37 @@
 namespace tabview {
 namespace {
 
+// Ok, or kCannotWrite naming `path` and errno's reason.
+Status WriteFailure(const std::string& path, int error) {
+  return Status(StatusCode::kCannotWrite,
+                path + ": cannot write the picture: " + std::strerror(error));
+}
+
+// Puts the complete file `tmp` in place as `path`; on failure `tmp` is gone
+// and an earlier `path` is as it was.  An earlier ordinary file is first
+// moved aside to `path`.old and removed only once `tmp` has its name: ext4
+// writes out a file's data at once when it is renamed over another (about
+// 0.3 ms a picture), and not when its new name is free.
+Status PutInPlace(const std::string& tmp, const std::string& path) {
+  struct stat st;
+  const bool earlier = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const std::string aside = path + ".old";
+  if (earlier && ::rename(path.c_str(), aside.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(tmp.c_str());
+    return WriteFailure(path, e);
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    const int e = errno;
+    if (earlier) ::rename(aside.c_str(), path.c_str());
+    ::unlink(tmp.c_str());
+    return WriteFailure(path, e);
+  }
+  // The new picture stands; an aside copy that cannot be removed stays.
+  if (earlier) ::unlink(aside.c_str());
+  return Status::Ok();
+}
+
 class PngDisplay : public Display {
  public:
   PngDisplay(std::string dir, PictureWritten written)
@@ -20,7 +55,7 @@ class PngDisplay : public Display {
 
   Status Show(const Framebuffer& screen, const std::string& name) override {
     std::string png;
-    Status s = EncodePng(screen, &png);
+    Status s = encoder_.Encode(screen, &png);
     if (!s.ok()) return s;
     std::error_code ec;
     std::filesystem::create_directories(dir_, ec);
@@ -35,15 +70,10 @@ class PngDisplay : public Display {
       if (!out) {
         const int e = errno;
         std::filesystem::remove(tmp, ec);
-        return Status(StatusCode::kCannotWrite, path + ": cannot write the picture: " + std::strerror(e));
+        return WriteFailure(path, e);
       }
     }
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-      const std::string why = ec.message();
-      std::filesystem::remove(tmp, ec);
-      return Status(StatusCode::kCannotWrite, path + ": cannot write the picture: " + why);
-    }
+    if (Status put = PutInPlace(tmp, path); !put.ok()) return put;
     if (written_) written_(path);
     return Status::Ok();
   }
@@ -54,6 +84,7 @@ class PngDisplay : public Display {
  private:
   std::string dir_;
   PictureWritten written_;
+  PngEncoder encoder_;  // its working memory kept from picture to picture
 };
 
 }  // namespace

@@ -15,7 +15,8 @@ namespace tabview {
 using PictureWritten = std::function<void(const std::string& path)>;
 
 // DIR is created (with its parents) when a picture is first written.  A
-// picture goes to NAME.png.tmp and is then renamed, so a failure
+// picture goes to NAME.png.tmp and is then renamed (an earlier NAME.png
+// briefly to NAME.png.old), so a failure
 // (StatusCode::kCannotWrite) leaves no partial picture and an earlier
 // NAME.png as it was.  `written` may be empty.
 std::unique_ptr<Display> MakePngDisplay(const std::string& dir, PictureWritten written);
