@@ -44,9 +44,19 @@ void InstallExitGuard() {
   action.sa_handler = RestoreAndDie;
   sigemptyset(&action.sa_mask);
   // SIGPIPE too: output into a pipe whose reader has gone ends the run.
-  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+  // SIGQUIT: Ctrl-\ on the keyboard, whose signal keys stay on.  SIGABRT:
+  // abort() ends the program through it after the handler returns.
+  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGABRT};
   for (int sig : kSignals) sigaddset(&action.sa_mask, sig);
-  for (int sig : kSignals) sigaction(sig, &action, nullptr);
+  for (int sig : kSignals) {
+    // A signal ignored when the program started (nohup, trap '' INT)
+    // stays ignored.
+    struct sigaction before {};
+    if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) {
+      continue;
+    }
+    sigaction(sig, &action, nullptr);
+  }
 }
 
 // Records are written before the flag that makes the handler use them; the

@@ -1,14 +1,17 @@
-// What must be put back when KELDRO is stopped by a signal (SIGINT,
-// SIGTERM, SIGHUP, SIGPIPE): the serial port's settings, its lock file and the
-// keyboard's terminal settings.  The handler uses only async-signal-safe
-// calls, then ends the program by the same signal.
+// What must be put back when a program of the project is stopped by a
+// signal (SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGABRT): the serial
+// port's settings and exclusive mark, its lock file and a terminal's
+// settings (KELDRO's keyboard).  The handler uses only async-signal-safe
+// calls, then ends the program by the same signal (status 128 + n).  Part
+// of keldro_serial: OpenSerialDevice and UucpLock guard what they take.
 #pragma once
 
 #include <termios.h>
 
 namespace keldro {
 
-// Installs the handlers; call once, before the port is opened.
+// Installs the handlers; call once, before the port is opened.  A signal
+// ignored when the program started stays ignored.
 void InstallExitGuard();
 
 // Each Guard* records what the handler restores; Unguard* forgets it once

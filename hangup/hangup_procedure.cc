@@ -1,5 +1,6 @@
 #include "hangup_procedure.h"
 
+#include "exit_status.h"
 #include "modem_exchange.h"
 
 namespace keldro {
@@ -52,10 +53,10 @@ class Procedure {
       case State::kGiveUp: return GiveUp();
       case State::kStopped:
         s_.console.Line("User requests stop.");
-        outcome_ = 1;
+        outcome_ = kExitStillConnected;
         return State::kEnd;
       case State::kPortLost:
-        outcome_ = 1;
+        outcome_ = kExitStillConnected;
         return State::kEnd;
       case State::kEnd: break;
     }
@@ -187,7 +188,7 @@ class Procedure {
   State Disconnected() {
     for (int i = 0; i < blank_lines_; ++i) s_.console.Line("");
     s_.console.Line("Dis-connected.");
-    outcome_ = 0;
+    outcome_ = kExitDisconnected;
     return State::kEnd;
   }
 
@@ -199,7 +200,7 @@ class Procedure {
 
   Services s_;
   ModemExchange modem_;
-  int outcome_ = 1;
+  int outcome_ = kExitStillConnected;
   int cycles_ = 0;
   int blank_lines_ = 0;
 };

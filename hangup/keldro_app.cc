@@ -2,26 +2,34 @@
 
 #include "exit_status.h"
 #include "hangup_procedure.h"
+#include "keldro_help.h"
 #include "leading_integer.h"
 
 namespace keldro {
 namespace {
 
 constexpr int32_t kSpeeds[] = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
+constexpr std::string_view kOwnError = "KELDRO: ";
 
 }  // namespace
 
-StartupChoice ReadStartup(const std::vector<std::string>& args,
-                          const std::optional<std::string>& dte) {
+StartupChoice ReadStartup(const Invocation& invocation) {
   StartupChoice choice;
-  if (args.empty()) return choice;
-  const int64_t number = LeadingInteger(args[0]);
+  if (invocation.args.empty()) return choice;
+  if (invocation.args.size() == 1) {
+    const std::string& only = invocation.args[0];
+    if (only == "--help" || only == "-h") choice.kind = StartupChoice::kHelp;
+    if (only == "--version") choice.kind = StartupChoice::kVersion;
+    if (choice.kind != StartupChoice::kUsage) return choice;
+  }
+  const int64_t number = LeadingInteger(invocation.args[0]);
   if (number < 1 || number > 8) return choice;
-  choice.port_number = static_cast<int16_t>(number - 1);
+  choice.port.number = static_cast<int16_t>(number - 1);
 
   // The whole value is compared, so that 2400 + 65536 (or + 2^32) is no
   // 2400 in disguise.
-  const int64_t speed = dte ? LeadingInteger(*dte) : kDefaultSpeed;
+  const int64_t speed =
+      invocation.dte ? LeadingInteger(*invocation.dte) : kDefaultSpeed;
   choice.kind = StartupChoice::kBadSpeed;
   for (int32_t allowed : kSpeeds) {
     if (speed == allowed) {
@@ -29,16 +37,32 @@ StartupChoice ReadStartup(const std::vector<std::string>& args,
       choice.speed = allowed;
     }
   }
+  if (choice.kind != StartupChoice::kRun) return choice;
+
+  const std::optional<PortAddress> where =
+      ReadComa(choice.port.number, invocation.coma);
+  if (!where) {
+    choice.kind = StartupChoice::kBadComa;
+    return choice;
+  }
+  choice.port = *where;
   return choice;
 }
 
-int KeldroMain(const std::vector<std::string>& args,
-               const std::optional<std::string>& dte, PortOpener& opener,
-               Timer& timer, Keyboard& keyboard, Console& console) {
+int KeldroMain(const Invocation& invocation, PortOpener& opener, Timer& timer,
+               Keyboard& keyboard, Console& console) {
+  const StartupChoice choice = ReadStartup(invocation);
+  if (choice.kind == StartupChoice::kHelp) {
+    console.Text(HelpText());
+    return kExitShown;
+  }
+  if (choice.kind == StartupChoice::kVersion) {
+    console.Text(VersionText());
+    return kExitShown;
+  }
   console.Line("Keldro version 2.0  Copyright (C) the Keldro authors. "
                "All rights reserved.");
   console.Line("");
-  const StartupChoice choice = ReadStartup(args, dte);
   switch (choice.kind) {
     case StartupChoice::kUsage:
       console.Line("KELDRO port_no   as in KELDRO 3");
@@ -50,13 +74,19 @@ int KeldroMain(const std::vector<std::string>& args,
       console.ErrorLine(
           "Use on of 2400, 4800, 9600, 19200, 38400, 57600, 115200");
       return kExitUsage;
+    case StartupChoice::kBadComa:
+      console.ErrorLine(std::string(kOwnError) +
+                        MalformedComaText(invocation.coma.value_or("")));
+      return kExitUsage;
+    case StartupChoice::kHelp:
+    case StartupChoice::kVersion:
     case StartupChoice::kRun:
       break;
   }
-  OpenedPort opened = opener.Open(choice.port_number, choice.speed);
+  const OpenOutcome opened = opener.Open(choice.port, choice.speed);
   if (!opened.port) {
-    console.ErrorLine(opened.error);
-    return opened.exit_status;
+    console.ErrorLine(std::string(kOwnError) + opened.error);
+    return kExitPortUnavailable;
   }
   return HangUp({*opened.port, timer, keyboard, console});
 }

@@ -84,10 +84,14 @@ const StartupCase kStartupCases[] = {
     {"Dte2400Plus65536", {"1"}, {{"DTE", "67936"}}, "", kDteLines, 99},
     {"Dte2400Plus2To32", {"1"}, {{"DTE", "4294969696"}}, "", kDteLines, 99},
     {"DteBeforeComa", {"1"}, {{"DTE", "1"}, {"COMA", "bad"}}, "", kDteLines, 99},
+    {"HelpNotAlone", {"--help", "1"}, {}, kUsage, "", 99},
+    {"ShortHelpNotAlone", {"-h", "x"}, {}, kUsage, "", 99},
+    {"HelpInCapitals", {"--HELP"}, {}, kUsage, "", 99},
+    {"VersionAfterThePort", {"1", "--version"}, {}, "", kNoPortError, 2},
     {"ComaMalformed", {"1"}, {{"COMA", "3f8"}}, "",
-     "COMA not set correctly: \"3f8" + kMalformedComa, 99},
+     "KELDRO: COMA not set correctly: \"3f8" + kMalformedComa, 99},
     {"ComaBadInterrupt", {"4"}, {{"COMA", "3f8,16"}}, "",
-     "COMA not set correctly: \"3f8,16" + kMalformedComa, 99},
+     "KELDRO: COMA not set correctly: \"3f8,16" + kMalformedComa, 99},
 };
 
 void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.name; }
@@ -110,13 +114,64 @@ TEST_P(StartupTest, BannerThenUsageDteOrOpen) {
   const RunResult r = RunProgram(argv, env);
   EXPECT_EQ(r.out, kBanner + c.out);
   EXPECT_EQ(r.err, c.err == kNoPortError
-                       ? "Cannot open " + no_port + ": No such file or directory.\n"
+                       ? "KELDRO: Cannot open " + no_port +
+                             ": No such file or directory.\n"
                        : c.err);
   EXPECT_EQ(r.status, c.status);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartupTest, ::testing::ValuesIn(kStartupCases),
                          [](const auto& info) { return info.param.name; });
+
+// --help, -h and --version, alone: their text on standard output, no
+// banner, exit status 0, whatever DTE and COMA say.
+TEST(MannersTest, HelpAndVersion) {
+  const Env env = {{"DTE", "300"}, {"COMA", "bad"}};
+  const RunResult help = RunProgram({KELDRO_BINARY, "--help"}, env);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: KELDRO PORT_NO\n", 0), 0u) << help.out;
+  for (const char* shown : {"SET COMA=3f8,2", "COMA=/dev/ttyUSB0 KELDRO 1",
+                            "export COMA=/dev/ttyUSB0", "--version"}) {
+    EXPECT_NE(help.out.find(shown), std::string::npos) << shown;
+  }
+  const RunResult short_help = RunProgram({KELDRO_BINARY, "-h"}, env);
+  EXPECT_EQ(short_help.status, 0);
+  EXPECT_EQ(short_help.out, help.out);
+  const RunResult version = RunProgram({KELDRO_BINARY, "--version"}, env);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "KELDRO " KELDRO_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+}
+
+// Standard output that cannot be written: one line on standard error at
+// the end, after the run's own; the exit status stays the run's.
+TEST(MannersTest, FailedStandardOutputIsReportedAtTheEnd) {
+  const std::string full = "KELDRO: cannot write standard output: No space "
+                           "left on device.\n";
+  const std::string no_port = NoPort("FullOutput");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+    int status;
+  };
+  const Case cases[] = {
+      {{}, full, 99},
+      {{"--help"}, full, 0},
+      {{"1"},
+       "KELDRO: Cannot open " + no_port + ": No such file or directory.\n" + full,
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    std::vector<std::string> argv = {KELDRO_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const RunResult r = RunProgram(argv, {{"DTE", std::nullopt}, {"COMA", no_port}},
+                                   "/dev/null", "/dev/full");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+  }
+}
 
 std::string LockPath(const std::string& device) {
   return kLockDir + "/" + LockFileName(device);
@@ -223,7 +278,7 @@ TEST(SimulatorRunTest, PortLockedByALiveProcessIsLeftAlone) {
   std::filesystem::remove(lock);
   sim.Stop();
   EXPECT_EQ(r.out, kBanner);
-  EXPECT_EQ(r.err, "Cannot open " + sim.path() + ": in use by process " +
+  EXPECT_EQ(r.err, "KELDRO: Cannot open " + sim.path() + ": in use by process " +
                        std::to_string(getpid()) + " (lock file " + lock +
                        ").\n");
   EXPECT_EQ(r.status, 2);

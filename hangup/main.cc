@@ -5,19 +5,33 @@
 
 #include "exit_guard.h"
 #include "keldro_app.h"
-#include "serial_port_posix.h"
+#include "posix_port_opener.h"
 #include "terminal_posix.h"
 #include "timer_posix.h"
 
+namespace {
+
+std::optional<std::string> Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   keldro::InstallExitGuard();
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const char* dte = std::getenv("DTE");
+  keldro::Invocation invocation;
+  invocation.args.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+  invocation.dte = Environment("DTE");
+  invocation.coma = Environment("COMA");
   keldro::PosixPortOpener opener;
   keldro::PosixTimer timer;
   keldro::PosixKeyboard keyboard;
   keldro::PosixConsole console;
-  return keldro::KeldroMain(
-      args, dte ? std::optional<std::string>(dte) : std::nullopt, opener,
-      timer, keyboard, console);
+  const int status =
+      keldro::KeldroMain(invocation, opener, timer, keyboard, console);
+  // Told at the end, once; the exit status stays the run's own.
+  const std::string failure = console.OutputFailure();
+  if (!failure.empty()) console.ErrorLine(failure);
+  return status;
 }

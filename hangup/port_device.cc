@@ -7,7 +7,6 @@
 #include <fstream>
 #include <vector>
 
-#include "exit_status.h"
 #include "visible_text.h"
 
 namespace keldro {
@@ -71,31 +70,41 @@ std::optional<ClassicPort> ParseClassicPort(const std::string& text) {
   return ClassicPort{base, irq};
 }
 
-DeviceChoice ChooseDevice(int16_t port_number,
-                          const std::optional<std::string>& coma,
-                          const std::string& dev_dir,
-                          const std::string& sysfs_tty_dir) {
-  if (!coma || coma->empty()) {
-    return {dev_dir + "/ttyS" + std::to_string(port_number), "", 0};
+std::optional<PortAddress> ReadComa(int16_t number,
+                                    const std::optional<std::string>& coma) {
+  PortAddress where;
+  where.number = number;
+  if (!coma || coma->empty()) return where;
+  where.coma = *coma;
+  if (coma->front() == '/') {
+    where.device = *coma;
+    return where;
   }
-  if (coma->front() == '/') return {*coma, "", 0};
-  const std::optional<ClassicPort> classic = ParseClassicPort(*coma);
-  if (!classic) {
-    return {"",
-            "COMA not set correctly: \"" + VisibleText(*coma) +
-                "\". Use an I/O base and interrupt as in 3f8,2, or a device "
-                "as in /dev/ttyUSB0.",
-            kExitUsage};
+  where.classic = ParseClassicPort(*coma);
+  if (!where.classic) return std::nullopt;
+  return where;
+}
+
+std::string MalformedComaText(const std::string& coma) {
+  return "COMA not set correctly: \"" + VisibleText(coma) +
+         "\". Use an I/O base and interrupt as in 3f8,2, or a device as in "
+         "/dev/ttyUSB0.";
+}
+
+DeviceChoice FindDevice(const PortAddress& where, const std::string& dev_dir,
+                        const std::string& sysfs_tty_dir) {
+  if (!where.device.empty()) return {where.device, ""};
+  if (!where.classic) {
+    return {dev_dir + "/ttyS" + std::to_string(where.number), ""};
   }
+  const uint32_t base = where.classic->io_base;
   for (const std::string& name : DirectoryEntries(sysfs_tty_dir)) {
-    if (SysfsIoBase(sysfs_tty_dir + "/" + name + "/port") == classic->io_base) {
-      return {dev_dir + "/" + name, "", 0};
+    if (SysfsIoBase(sysfs_tty_dir + "/" + name + "/port") == base) {
+      return {dev_dir + "/" + name, ""};
     }
   }
-  return {"",
-          "No serial port at I/O base " + HexBase(classic->io_base) +
-              " (COMA=" + *coma + ").",
-          kExitPortUnavailable};
+  return {"", "No serial port at I/O base " + HexBase(base) + " (COMA=" +
+                  where.coma + ")."};
 }
 
 }  // namespace keldro

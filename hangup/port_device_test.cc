@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "exit_status.h"
 #include "testing/processes.h"
 
 namespace keldro {
@@ -52,29 +51,31 @@ TEST(ChooseDeviceTest, PortNumberOrComa) {
     int16_t port;
     std::optional<std::string> coma;
     std::string device;
-    int exit_status;
-    std::string error;
+    std::string error;  // from FindDevice, or the malformed COMA line
   };
   const std::string malformed = "\". Use an I/O base and interrupt as in "
                                 "3f8,2, or a device as in /dev/ttyUSB0.";
   const Case cases[] = {
-      {0, std::nullopt, "/test-dev/ttyS0", 0, ""},
-      {7, std::nullopt, "/test-dev/ttyS7", 0, ""},
-      {2, "", "/test-dev/ttyS2", 0, ""},
-      {0, "2f8,3", "/test-dev/ttyS1", 0, ""},
-      {5, "2e8,4", "/test-dev/ttyS3", 0, ""},
-      {3, "/dev/ttyUSB0", "/dev/ttyUSB0", 0, ""},
-      {0, "3e8,4", "", kExitPortUnavailable,
-       "No serial port at I/O base 0x3E8 (COMA=3e8,4)."},
-      {0, "3f8", "", kExitUsage, "COMA not set correctly: \"3f8" + malformed},
-      {0, "com1\x1b[2J", "", kExitUsage,
-       "COMA not set correctly: \"com1^[[2J" + malformed},
+      {0, std::nullopt, "/test-dev/ttyS0", ""},
+      {7, std::nullopt, "/test-dev/ttyS7", ""},
+      {2, "", "/test-dev/ttyS2", ""},
+      {0, "2f8,3", "/test-dev/ttyS1", ""},
+      {5, "2e8,4", "/test-dev/ttyS3", ""},
+      {3, "/dev/ttyUSB0", "/dev/ttyUSB0", ""},
+      {0, "3e8,4", "", "No serial port at I/O base 0x3E8 (COMA=3e8,4)."},
+      {0, "3f8", "", "COMA not set correctly: \"3f8" + malformed},
+      {0, "com1\x1b[2J", "", "COMA not set correctly: \"com1^[[2J" + malformed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.coma.value_or("(unset)"));
-    const DeviceChoice choice = ChooseDevice(c.port, c.coma, "/test-dev", sysfs);
+    const std::optional<PortAddress> where = ReadComa(c.port, c.coma);
+    if (!where) {
+      EXPECT_EQ(MalformedComaText(*c.coma), c.error);
+      EXPECT_EQ(c.device, "");
+      continue;
+    }
+    const DeviceChoice choice = FindDevice(*where, "/test-dev", sysfs);
     EXPECT_EQ(choice.device, c.device);
-    EXPECT_EQ(choice.exit_status, c.exit_status);
     EXPECT_EQ(choice.error, c.error);
   }
 }

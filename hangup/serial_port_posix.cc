@@ -10,11 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "exit_guard.h"
-#include "exit_status.h"
-#include "port_device.h"
+#include "line_buffer.h"
 #include "uucp_lock.h"
 
 namespace keldro {
@@ -31,6 +29,8 @@ int64_t MonotonicMs() {
 
 speed_t SpeedConstant(int32_t speed) {
   switch (speed) {
+    case 300: return B300;
+    case 1200: return B1200;
     case 2400: return B2400;
     case 4800: return B4800;
     case 9600: return B9600;
@@ -38,6 +38,8 @@ speed_t SpeedConstant(int32_t speed) {
     case 38400: return B38400;
     case 57600: return B57600;
     case 115200: return B115200;
+    case 230400: return B230400;
+    case 460800: return B460800;
   }
   return B0;
 }
@@ -55,7 +57,7 @@ class PosixSerialPort : public SerialPort {
   ~PosixSerialPort() override { Close(); }
 
   void PurgeInput() override {
-    pending_.clear();
+    pending_.Clear();
     if (Usable() && tcflush(fd_, TCIFLUSH) != 0) Fail(errno, kPortPurgeFault);
   }
 
@@ -92,49 +94,31 @@ class PosixSerialPort : public SerialPort {
     int n = 0;
     for (;;) {
       // Take what has come, up to the terminator or a full buffer.
-      size_t used = 0;
-      while (used < pending_.size() && n < size - 1) {
-        const char c = pending_[used++];
-        buffer[n++] = c;
-        if (c == terminator) break;
-      }
-      pending_.erase(0, used);
+      const bool complete = pending_.MoveInto(buffer, n, size - 1, terminator);
       buffer[n] = '\0';
-      if (n == size - 1 || (n > 0 && buffer[n - 1] == terminator)) return n;
-
+      if (complete) return n;
       const int64_t left = deadline - MonotonicMs();
       if (left <= 0) return kReadTimedOut;
-      pollfd p{fd_, POLLIN, 0};
-      const int ready = poll(&p, 1, static_cast<int>(left));
-      if (ready < 0) {
-        if (errno == EINTR) continue;
-        Fail(errno, kPortReadFault);
-        return n;
+      switch (AwaitInput(left, kGatherMs)) {
+        case Input::kCame: break;
+        case Input::kNone: continue;
+        case Input::kFault: return n;
       }
-      if (ready == 0) continue;
-      if ((p.revents & POLLIN) == 0) {  // POLLHUP, POLLERR, POLLNVAL
-        Fail(EIO, kPortGone);
-        return n;
-      }
-      // Let a fast stream gather for a moment, so that a modem pouring out
-      // text costs one wake-up per batch of lines, not one per line.
-      const int64_t still_left = deadline - MonotonicMs();
-      if (still_left > 0) {
-        poll(nullptr, 0, static_cast<int>(std::min<int64_t>(kGatherMs, still_left)));
-      }
-      char chunk[1024];
-      const ssize_t got = read(fd_, chunk, sizeof chunk);
-      if (got > 0) {
-        pending_.append(chunk, static_cast<size_t>(got));
-      } else if (got == 0) {
-        Fail(EIO, kPortGone);  // end of file: the line hung up
-        return n;
-      } else if (errno != EINTR && errno != EAGAIN) {
-        // A tty that fails a read after poll said it was readable is no
-        // longer usable; retrying would only spin.
-        Fail(errno, kPortGone);
-        return n;
-      }
+    }
+  }
+
+  int ReadBytes(char* buffer, int size, int timeout_ms) override {
+    if (!Usable()) {
+      set_status(kPortGone);
+      return 0;
+    }
+    const int64_t deadline = MonotonicMs() + timeout_ms;
+    for (;;) {
+      if (!pending_.empty()) return pending_.TakeBytes(buffer, size);
+      const int64_t left = std::max<int64_t>(deadline - MonotonicMs(), 0);
+      const Input input = AwaitInput(left, 0);
+      if (input == Input::kFault) return 0;
+      if (input == Input::kNone && left == 0) return kReadTimedOut;
     }
   }
 
@@ -164,6 +148,46 @@ class PosixSerialPort : public SerialPort {
   }
 
  private:
+  enum class Input { kCame, kNone, kFault };
+
+  // Waits up to `left_ms` for input, lets it gather for `gather_ms` once it
+  // came, and appends it to pending_.  kNone: nothing came (or a signal
+  // cut the wait short); kFault: status() is set.
+  Input AwaitInput(int64_t left_ms, int64_t gather_ms) {
+    pollfd p{fd_, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(left_ms));
+    if (ready < 0) {
+      if (errno == EINTR) return Input::kNone;
+      Fail(errno, kPortReadFault);
+      return Input::kFault;
+    }
+    if (ready == 0) return Input::kNone;
+    if ((p.revents & POLLIN) == 0) {  // POLLHUP, POLLERR, POLLNVAL
+      Fail(EIO, kPortGone);
+      return Input::kFault;
+    }
+    // Let a fast stream gather for a moment, so that a modem pouring out
+    // text costs one wake-up per batch of lines, not one per line.
+    if (gather_ms > 0 && left_ms > 0) {
+      poll(nullptr, 0, static_cast<int>(std::min(gather_ms, left_ms)));
+    }
+    char chunk[1024];
+    const ssize_t got = read(fd_, chunk, sizeof chunk);
+    if (got > 0) {
+      pending_.Append(std::string_view(chunk, static_cast<size_t>(got)));
+      return Input::kCame;
+    }
+    if (got == 0) {
+      Fail(EIO, kPortGone);  // end of file: the line hung up
+      return Input::kFault;
+    }
+    if (errno == EINTR || errno == EAGAIN) return Input::kNone;
+    // A tty that fails a read after poll said it was readable is no longer
+    // usable; retrying would only spin.
+    Fail(errno, kPortGone);
+    return Input::kFault;
+  }
+
   bool Usable() const { return fd_ >= 0 && !gone_; }
 
   // Records a failure: a device that has gone is marked so that nothing
@@ -180,24 +204,23 @@ class PosixSerialPort : public SerialPort {
   int fd_;
   termios original_;
   std::unique_ptr<UucpLock> lock_;
-  std::string pending_;  // received, not yet handed out
+  LineBuffer pending_;  // received, not yet handed out
   bool gone_ = false;
 };
 
 OpenedPort Failure(const std::string& device, const std::string& reason) {
-  return {nullptr, "Cannot open " + device + ": " + reason + ".",
-          kExitPortUnavailable};
+  return {nullptr, "Cannot open " + device + ": " + reason + "."};
 }
 
 }  // namespace
 
-OpenedPort OpenSerialDevice(const std::string& device, int32_t speed,
-                            const std::string& lock_dir) {
-  const speed_t speed_constant = SpeedConstant(speed);
+OpenedPort OpenSerialDevice(const std::string& device,
+                            const SerialOptions& options) {
+  const speed_t speed_constant = SpeedConstant(options.speed);
   if (speed_constant == B0) return Failure(device, "unsupported line speed");
 
   auto lock = std::make_unique<UucpLock>();
-  const std::string lock_error = lock->Acquire(lock_dir, device);
+  const std::string lock_error = lock->Acquire(options.lock_dir, device);
   if (!lock_error.empty()) return Failure(device, lock_error);
 
   const int fd =
@@ -218,6 +241,7 @@ OpenedPort OpenSerialDevice(const std::string& device, int32_t speed,
   cfmakeraw(&raw);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
   raw.c_cflag |= CS8 | CLOCAL | CREAD;
+  if (options.hardware_flow) raw.c_cflag |= CRTSCTS;
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   cfsetispeed(&raw, speed_constant);
@@ -239,18 +263,7 @@ OpenedPort OpenSerialDevice(const std::string& device, int32_t speed,
   // that shows later, when the procedure drops DTR.
   int bits = TIOCM_DTR;
   ioctl(fd, TIOCMBIS, &bits);
-  return {std::make_unique<PosixSerialPort>(fd, original, std::move(lock)), "",
-          0};
-}
-
-OpenedPort PosixPortOpener::Open(int16_t port_number, int32_t speed) {
-  const char* coma = getenv("COMA");
-  const DeviceChoice choice =
-      ChooseDevice(port_number,
-                   coma ? std::optional<std::string>(coma) : std::nullopt,
-                   "/dev", "/sys/class/tty");
-  if (choice.device.empty()) return {nullptr, choice.error, choice.exit_status};
-  return OpenSerialDevice(choice.device, speed, "/var/lock");
+  return {std::make_unique<PosixSerialPort>(fd, original, std::move(lock)), ""};
 }
 
 }  // namespace keldro

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "exit_status.h"
 #include "testing/processes.h"
 #include "uucp_lock.h"
 
@@ -22,6 +21,15 @@ namespace {
 
 using testing::Pty;
 using testing::ReadFor;
+
+OpenedPort Open(const std::string& device, int32_t speed,
+                const std::string& lock_dir, bool hardware_flow = false) {
+  SerialOptions options;
+  options.speed = speed;
+  options.lock_dir = lock_dir;
+  options.hardware_flow = hardware_flow;
+  return OpenSerialDevice(device, options);
+}
 
 void MasterWrites(const Pty& pty, const std::string& bytes) {
   ASSERT_EQ(write(pty.master, bytes.data(), bytes.size()),
@@ -33,7 +41,7 @@ class PtyPortTest : public ::testing::Test {
  protected:
   void SetUp() override {
     lock_dir_ = testing::TempDir("locks");
-    opened_ = OpenSerialDevice(pty_.slave_path, 9600, lock_dir_);
+    opened_ = Open(pty_.slave_path, 9600, lock_dir_);
     ASSERT_TRUE(opened_.port) << opened_.error;
   }
   std::string LockPath() const {
@@ -64,6 +72,49 @@ TEST_F(PtyPortTest, OpensRaw8N1AtTheSpeedIgnoringModemLines) {
   EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
   EXPECT_FALSE(t.c_iflag & (ICRNL | IXON));
   EXPECT_FALSE(t.c_oflag & OPOST);
+}
+
+// RTS/CTS on request; the rest as without it.
+TEST(PtyPortFlowTest, HardwareFlowControlOnRequest) {
+  for (bool flow : {false, true}) {
+    SCOPED_TRACE(flow);
+    Pty pty;
+    OpenedPort opened = Open(pty.slave_path, 19200, testing::TempDir("flow"), flow);
+    ASSERT_TRUE(opened.port) << opened.error;
+    termios t;
+    ASSERT_EQ(tcgetattr(pty.master, &t), 0);
+    EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, flow);
+    EXPECT_EQ(cfgetospeed(&t), B19200);
+    EXPECT_TRUE(t.c_cflag & CLOCAL);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  }
+}
+
+// Raw bytes, NUL and carriage returns included: what has come, at once;
+// what ReadLine left over first; a time-out when nothing comes.
+TEST_F(PtyPortTest, ReadsRawBytesWithATimeOut) {
+  char bytes[8];
+  EXPECT_EQ(port().ReadBytes(bytes, sizeof bytes, 0), kReadTimedOut);
+  EXPECT_EQ(port().ReadBytes(bytes, sizeof bytes, 50), kReadTimedOut);
+  MasterWrites(pty_, std::string("ab\rc\0\xff", 6));
+  EXPECT_EQ(Read(), std::make_pair(3, std::string("ab\r")));
+  ASSERT_EQ(port().ReadBytes(bytes, sizeof bytes, 2000), 3);
+  EXPECT_EQ(std::string(bytes, 3), std::string("c\0\xff", 3));
+  MasterWrites(pty_, std::string(20, 'z'));
+  std::string got;
+  while (got.size() < 20) {
+    const int n = port().ReadBytes(bytes, sizeof bytes, 2000);
+    ASSERT_GT(n, 0);
+    ASSERT_LE(n, 8);
+    got.append(bytes, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(got, std::string(20, 'z'));
+  port().SendText(std::string("\0\x11\x13", 3));
+  EXPECT_EQ(ReadFor(pty_.master, 200), std::string("\0\x11\x13", 3));
+  close(pty_.master);
+  pty_.master = -1;
+  EXPECT_EQ(port().ReadBytes(bytes, sizeof bytes, 60000), 0);
+  EXPECT_EQ(port().status(), kPortGone);
 }
 
 TEST_F(PtyPortTest, SendsEveryByteAsItStands) {
@@ -143,7 +194,7 @@ TEST(PtyPortCloseTest, RestoresTheOriginalSettings) {
   ASSERT_EQ(tcgetattr(pty.master, &before), 0);
   {
     OpenedPort opened =
-        OpenSerialDevice(pty.slave_path, 115200, testing::TempDir("restore"));
+        Open(pty.slave_path, 115200, testing::TempDir("restore"));
     ASSERT_TRUE(opened.port) << opened.error;
     opened.port->Close();
   }
@@ -184,7 +235,7 @@ TEST(PtyPortCloseTest, ExclusiveWhileOpenOnly) {
   const int keeper = open(pty.slave_path.c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(keeper, 0);
   OpenedPort opened =
-      OpenSerialDevice(pty.slave_path, 2400, testing::TempDir("exclusive"));
+      Open(pty.slave_path, 2400, testing::TempDir("exclusive"));
   ASSERT_TRUE(opened.port) << opened.error;
   EXPECT_EQ(OpenErrorForOthers(pty.slave_path), EBUSY);
   opened.port->Close();
@@ -226,10 +277,9 @@ TEST(OpenFailureTest, NamesTheDeviceAndTheReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device);
     if (!c.lock_owner.empty()) std::ofstream(lock) << c.lock_owner << "\n";
-    const OpenedPort opened = OpenSerialDevice(c.device, 2400, dir);
+    const OpenedPort opened = Open(c.device, 2400, dir);
     EXPECT_FALSE(opened.port);
     EXPECT_EQ(opened.error, c.error);
-    EXPECT_EQ(opened.exit_status, kExitPortUnavailable);
     EXPECT_EQ(std::filesystem::exists(lock), !c.lock_owner.empty())
         << "a lock that is not ours stays";
     std::filesystem::remove(lock);
@@ -247,7 +297,7 @@ TEST(OpenLockTest, StaleLockIsRemovedAndMissingLockDirectoryTakesNoLock) {
     SCOPED_TRACE(stale_owner);
     std::ofstream(lock) << "  " << stale_owner << "\n";
     {
-      OpenedPort opened = OpenSerialDevice(pty.slave_path, 2400, dir);
+      OpenedPort opened = Open(pty.slave_path, 2400, dir);
       ASSERT_TRUE(opened.port) << opened.error;
       std::ifstream in(lock);
       long pid = 0;
@@ -256,7 +306,7 @@ TEST(OpenLockTest, StaleLockIsRemovedAndMissingLockDirectoryTakesNoLock) {
     }
     EXPECT_FALSE(std::filesystem::exists(lock)) << "released on destruction";
   }
-  OpenedPort opened = OpenSerialDevice(pty.slave_path, 2400, dir + "/none");
+  OpenedPort opened = Open(pty.slave_path, 2400, dir + "/none");
   EXPECT_TRUE(opened.port) << opened.error;
   EXPECT_FALSE(std::filesystem::exists(dir + "/none"));
 }

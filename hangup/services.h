@@ -1,7 +1,8 @@
-// The outside services KELDRO relies on: the serial port, the clock and
-// pauses, the keyboard and the console.  The procedure, the reply wait and
-// start-up see only these interfaces; the POSIX sides live in
-// serial_port_posix.cc, timer_posix.cc and terminal_posix.cc, the fakes in
+// The outside services KELDRO relies on: the serial port (serial_port.h),
+// the clock and pauses, the keyboard, the console and opening the port.  The
+// procedure, the reply wait and start-up see only these interfaces; the
+// POSIX sides live in serial_port_posix.cc, posix_port_opener.cc,
+// timer_posix.cc and terminal_posix.cc, the fakes in
 // testing/fake_services.h.
 #pragma once
 
@@ -10,49 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "port_status.h"
+#include "key_parser.h"
+#include "port_device.h"
+#include "serial_port.h"
 
 namespace keldro {
-
-// ReadLine's result when the time-out ran out before the terminator came.
-inline constexpr int kReadTimedOut = -8;
-
-// An open serial port.  Operations that can fail leave a code in status();
-// the caller clears it before an operation whose outcome it tests.
-class SerialPort {
- public:
-  virtual ~SerialPort() = default;
-
-  int16_t status() const { return status_; }
-  void ClearStatus() { status_ = kPortOk; }
-
-  // Discards received bytes not yet read.
-  virtual void PurgeInput() = 0;
-  // Discards bytes queued but not yet sent.
-  virtual void PurgeOutput() = 0;
-  // Sends every byte of `text`, in order, nothing added.  A failure sets
-  // status(); nothing reports how much went out.
-  virtual void SendText(std::string_view text) = 0;
-  // Reads until `terminator` (kept in the buffer) or until `size` - 1 bytes
-  // came, for at most `timeout_ms`.  `buffer` then holds, zero-terminated,
-  // what this read received.  Returns the number of bytes read, or
-  // kReadTimedOut when the time-out ran out first (what came before is
-  // still in the buffer).  A fault sets status() and returns at once.
-  virtual int ReadLine(char* buffer, int size, int timeout_ms,
-                       char terminator) = 0;
-  // State 0 drops DTR.  A failure (a pseudo-terminal has no DTR) sets
-  // status().
-  virtual void SetDtr(int state) = 0;
-  // Restores the port's original settings and releases it.  Safe to call
-  // more than once.
-  virtual void Close() = 0;
-
- protected:
-  void set_status(int16_t code) { status_ = code; }
-
- private:
-  int16_t status_ = kPortOk;
-};
 
 // Pauses and the millisecond clock.
 class Timer {
@@ -78,8 +41,6 @@ class Keyboard {
   virtual int ReadKey() = 0;
 };
 
-inline constexpr int kEscapeKey = 27;
-
 // The console.  Text handed over is plain: modem replies are made harmless
 // (visible_text.h) before they get here.
 class Console {
@@ -93,19 +54,19 @@ class Console {
   virtual void ErrorLine(std::string_view text) = 0;
 };
 
-// Open port's outcome: a usable port, or the one line saying why there is
-// none and the exit status the program then ends with.
-struct OpenedPort {
-  std::unique_ptr<SerialPort> port;
+// Open port's outcome: a usable port, owned by the opener and open until
+// the opener goes (or the port is closed), or the one line saying why there
+// is none.
+struct OpenOutcome {
+  SerialPort* port = nullptr;
   std::string error;
-  int exit_status = 0;
 };
 
-// Opens port `port_number` (0 = first) at `speed` bits per second, DTR on.
+// Opens the port at `where` at `speed` bits per second, DTR on.
 class PortOpener {
  public:
   virtual ~PortOpener() = default;
-  virtual OpenedPort Open(int16_t port_number, int32_t speed) = 0;
+  virtual OpenOutcome Open(const PortAddress& where, int32_t speed) = 0;
 };
 
 // What the procedure and the reply wait work with.

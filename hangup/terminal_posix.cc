@@ -1,23 +1,38 @@
 #include "terminal_posix.h"
 
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "exit_guard.h"
 
 namespace keldro {
 
-void PosixConsole::Line(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+void PosixConsole::Out(std::string_view text) {
+  errno = 0;
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if ((!written || std::fflush(stdout) != 0) && output_errno_ == 0) {
+    output_errno_ = errno != 0 ? errno : EIO;
+  }
+  std::clearerr(stdout);
 }
 
-void PosixConsole::Text(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+void PosixConsole::Line(std::string_view text) {
+  Out(std::string(text) + "\n");
+}
+
+void PosixConsole::Text(std::string_view text) { Out(text); }
+
+std::string PosixConsole::OutputFailure() const {
+  if (output_errno_ == 0) return "";
+  return std::string("KELDRO: cannot write standard output: ") +
+         std::strerror(output_errno_) + ".";
 }
 
 void PosixConsole::ErrorLine(std::string_view text) {
@@ -59,47 +74,37 @@ bool PosixKeyboard::InForeground() const {
 bool PosixKeyboard::KeyWaiting() {
   // In the background keys are the shell's (reading them would stop us).
   if (!terminal_ || !InForeground()) return false;
-  if (pending_ >= 0) return true;
+  if (parser_.HasKey() || parser_.InSequence()) return true;
   pollfd p{fd_, POLLIN, 0};
   return poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
 }
 
-int PosixKeyboard::ReadByte(int timeout_ms) {
+bool PosixKeyboard::FeedByte(int timeout_ms) {
+  timespec before, after;
+  clock_gettime(CLOCK_MONOTONIC, &before);
   pollfd p{fd_, POLLIN, 0};
-  if (poll(&p, 1, timeout_ms) != 1 || (p.revents & POLLIN) == 0) return -1;
   unsigned char byte = 0;
-  return read(fd_, &byte, 1) == 1 ? byte : -1;
+  const bool came = poll(&p, 1, timeout_ms) == 1 && (p.revents & POLLIN) != 0 &&
+                    read(fd_, &byte, 1) == 1;
+  clock_gettime(CLOCK_MONOTONIC, &after);
+  parser_.Elapse(static_cast<int>((after.tv_sec - before.tv_sec) * 1000 +
+                                  (after.tv_nsec - before.tv_nsec) / 1000000));
+  if (came) parser_.Feed(std::string_view(reinterpret_cast<char*>(&byte), 1));
+  return came;
 }
 
 int PosixKeyboard::ReadKey() {
-  if (!terminal_) return 0;
-  int key = pending_;
-  pending_ = -1;
-  if (key < 0) key = ReadByte(0);
-  if (key != kEscapeKey) return key < 0 ? 0 : key;
-  // A cursor or function key sends Escape and "[" or "O" with more bytes at
-  // once: that is one other key, not Escape.  A terminal sends the whole
-  // sequence together, so a short wait for its rest is enough.
-  constexpr int kSequenceGapMs = 30;
-  const int next = ReadByte(kSequenceGapMs);
-  if (next != '[' && next != 'O') {
-    pending_ = next;
-    return kEscapeKey;
+  if (!terminal_) return kOtherKey;
+  if (!parser_.HasKey() && !parser_.InSequence() && !FeedByte(0)) {
+    return kOtherKey;  // nothing was waiting
   }
-  // The Linux console's F1 to F5 are "\x1b[[" and one letter.
-  bool console_function_key = false;
-  for (int i = 0; i < 16; ++i) {  // parameters, up to the final byte
-    const int b = ReadByte(kSequenceGapMs);
-    if (i == 0 && next == '[' && b == '[') {
-      console_function_key = true;
-      continue;
-    }
-    if (b < 0 || next == 'O' || console_function_key ||
-        (b >= 0x40 && b <= 0x7E)) {
-      break;
+  // A key's sequence comes at once; its rest is waited for up to the gap.
+  while (!parser_.HasKey()) {
+    if (!FeedByte(parser_.GapLeftMs()) && parser_.GapLeftMs() > 0) {
+      parser_.Elapse(parser_.GapLeftMs());  // poll failed: end the sequence
     }
   }
-  return 0;
+  return parser_.TakeKey();
 }
 
 }  // namespace keldro

@@ -24,14 +24,31 @@ void FakePort::NoteUse() {
   if (closed_) ++uses_after_close_;
 }
 
+void FakePort::Arrive() {
+  const uint32_t now = clock_->now();
+  modem_->Fill(*this, now);
+  while (!incoming_.empty() &&
+         static_cast<int32_t>(incoming_.front().first - now) <= 0) {
+    received_.Append(std::string_view(&incoming_.front().second, 1));
+    incoming_.pop_front();
+  }
+}
+
+std::optional<uint32_t> FakePort::NextArrival(uint32_t limit) const {
+  std::optional<uint32_t> next = modem_->DueAt();
+  if (!incoming_.empty() &&
+      (!next || static_cast<int32_t>(incoming_.front().first - *next) < 0)) {
+    next = incoming_.front().first;
+  }
+  if (next && static_cast<int32_t>(*next - limit) > 0) return std::nullopt;
+  return next;
+}
+
 void FakePort::PurgeInput() {
   NoteUse();
   log_->push_back("purge-in");
-  const uint32_t now = clock_->now();
-  while (!incoming_.empty() &&
-         static_cast<int32_t>(incoming_.front().first - now) <= 0) {
-    incoming_.pop_front();
-  }
+  Arrive();
+  received_.Clear();
 }
 
 void FakePort::PurgeOutput() {
@@ -48,46 +65,71 @@ void FakePort::SendText(std::string_view text) {
   modem_->OnSend(*this, text, clock_->now());
 }
 
+bool FakePort::ReadFails() {
+  if (!failing_reads_.empty()) {
+    set_status(failing_reads_.front());
+    failing_reads_.erase(failing_reads_.begin());
+    return true;
+  }
+  if (Vanished()) {
+    set_status(kPortGone);
+    return true;
+  }
+  return false;
+}
+
+uint32_t FakePort::ReadLimit(int timeout_ms, bool* vanishes) const {
+  const uint32_t deadline = clock_->now() + static_cast<uint32_t>(timeout_ms);
+  // The device goes away while this read waits: bytes due before then
+  // still come.
+  *vanishes = vanish_at_ != UINT32_MAX &&
+              static_cast<int32_t>(vanish_at_ - deadline) <= 0;
+  return *vanishes ? vanish_at_ : deadline;
+}
+
 int FakePort::ReadLine(char* buffer, int size, int timeout_ms,
                        char terminator) {
   NoteUse();
   buffer[0] = '\0';
-  if (!failing_reads_.empty()) {
-    set_status(failing_reads_.front());
-    failing_reads_.erase(failing_reads_.begin());
-    return 0;
-  }
-  if (Vanished()) {
-    set_status(kPortGone);
-    return 0;
-  }
-  const uint32_t deadline = clock_->now() + static_cast<uint32_t>(timeout_ms);
-  // The device goes away while this read waits: bytes due before then
-  // still come.
-  const bool vanishes = vanish_at_ != UINT32_MAX &&
-                        static_cast<int32_t>(vanish_at_ - deadline) <= 0;
-  const uint32_t limit = vanishes ? vanish_at_ : deadline;
-  modem_->Fill(*this, limit);
+  if (ReadFails()) return 0;
+  bool vanishes = false;
+  const uint32_t limit = ReadLimit(timeout_ms, &vanishes);
   int n = 0;
-  while (n < size - 1) {
-    if (incoming_.empty() ||
-        static_cast<int32_t>(incoming_.front().first - limit) > 0) {
+  for (;;) {
+    Arrive();
+    const bool complete = received_.MoveInto(buffer, n, size - 1, terminator);
+    buffer[n] = '\0';
+    if (complete) return n;
+    const std::optional<uint32_t> next = NextArrival(limit);
+    if (!next) {
       clock_->AdvanceTo(limit);
-      buffer[n] = '\0';
       if (vanishes) {
         set_status(kPortGone);
         return n;
       }
       return kReadTimedOut;
     }
-    clock_->AdvanceTo(incoming_.front().first);
-    const char c = incoming_.front().second;
-    incoming_.pop_front();
-    buffer[n++] = c;
-    if (c == terminator) break;
+    clock_->AdvanceTo(*next);
   }
-  buffer[n] = '\0';
-  return n;
+}
+
+int FakePort::ReadBytes(char* buffer, int size, int timeout_ms) {
+  NoteUse();
+  if (ReadFails()) return 0;
+  bool vanishes = false;
+  const uint32_t limit = ReadLimit(timeout_ms, &vanishes);
+  for (Arrive(); received_.empty(); Arrive()) {
+    const std::optional<uint32_t> next = NextArrival(limit);
+    if (!next) break;
+    clock_->AdvanceTo(*next);
+  }
+  if (!received_.empty()) return received_.TakeBytes(buffer, size);
+  clock_->AdvanceTo(limit);
+  if (vanishes) {
+    set_status(kPortGone);
+    return 0;
+  }
+  return kReadTimedOut;
 }
 
 void FakePort::SetDtr(int state) {
@@ -116,63 +158,16 @@ void FakePort::Deliver(uint32_t time, std::string_view bytes) {
   }
 }
 
-void FakePort::DropAfter(uint32_t time) {
-  while (!incoming_.empty() &&
-         static_cast<int32_t>(incoming_.back().first - time) > 0) {
-    incoming_.pop_back();
-  }
-}
-
-void ScriptedModem::Answer(FakePort& port, uint32_t now) {
-  if (b_.answers) port.Deliver(now, "\r\n" + b_.result + "\r\n");
-}
-
 void ScriptedModem::OnSend(FakePort& port, std::string_view bytes,
                            uint32_t now) {
-  // A guard escape completes when the line stays quiet for the guard time
-  // after the "+++"; anything sent earlier spoils it.
-  if (guard_pending_) {
-    guard_pending_ = false;
-    if (static_cast<int32_t>(now - guard_done_at_) >= 0) {
-      b_.online = false;
-    } else {
-      port.DropAfter(now);
-    }
-  }
-  const bool quiet_before = !heard_ || now - last_send_ >= b_.guard_ms;
-  heard_ = true;
-  last_send_ = now;
+  Fill(port, now);
+  port.Deliver(now, model_.Hear(bytes, now));
+}
 
-  if (b_.online) {
-    if (bytes == "+++" && quiet_before && b_.takes_guard) {
-      guard_pending_ = true;
-      guard_done_at_ = now + b_.guard_ms;
-      if (b_.answers) port.Deliver(guard_done_at_, "\r\n" + b_.result + "\r\n");
-      return;
-    }
-    data_.append(bytes);
-    if (data_.size() > 64) data_.erase(0, data_.size() - 64);
-    if (b_.takes_ties && data_.find("+++AT\r") != std::string::npos) {
-      data_.clear();
-      b_.online = false;
-      Answer(port, now);
-    }
-    return;
-  }
-
-  if (b_.echo && b_.answers) port.Deliver(now, bytes);
-  for (char c : bytes) {
-    if (c != '\r') {
-      line_.push_back(c);
-      continue;
-    }
-    const std::string command = line_;
-    line_.clear();
-    if (command.find("AT") == std::string::npos) continue;
-    if (command.find("ATH0") != std::string::npos && b_.ignores_hangup) {
-      continue;
-    }
-    Answer(port, now);
+void ScriptedModem::Fill(FakePort& port, uint32_t until) {
+  while (const std::optional<uint32_t> due = model_.DueAt()) {
+    if (static_cast<int32_t>(*due - until) > 0) break;
+    port.Deliver(*due, model_.Tick(*due));
   }
 }
 
@@ -192,6 +187,18 @@ int FakeKeyboard::ReadKey() {
   const int key = keys_.front().second;
   keys_.pop_front();
   return key;
+}
+
+}  // namespace keldro::testing
+
+namespace keldro::testing {
+
+OpenOutcome FakePortOpener::Open(const PortAddress& at, int32_t bps) {
+  ++opens;
+  where = at;
+  speed = bps;
+  if (!error.empty()) return {nullptr, error};
+  return {port_, ""};
 }
 
 }  // namespace keldro::testing

@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "line_buffer.h"
 #include "services.h"
+#include "testing/modem_model.h"
 
 namespace keldro::testing {
 
@@ -47,6 +50,9 @@ class ModemScript {
                       uint32_t now) = 0;
   // Gives the modem the chance to produce bytes due up to `until`.
   virtual void Fill(FakePort& /*port*/, uint32_t /*until*/) {}
+  // When the modem next produces bytes without hearing any; nothing when
+  // it does not.
+  virtual std::optional<uint32_t> DueAt() const { return std::nullopt; }
 };
 
 class FakePort : public SerialPort {
@@ -59,13 +65,12 @@ class FakePort : public SerialPort {
   void SendText(std::string_view text) override;
   int ReadLine(char* buffer, int size, int timeout_ms,
                char terminator) override;
+  int ReadBytes(char* buffer, int size, int timeout_ms) override;
   void SetDtr(int state) override;
   void Close() override;
 
   // Queues `bytes` to arrive at `time`.
   void Deliver(uint32_t time, std::string_view bytes);
-  // Drops queued bytes due after `time`.
-  void DropAfter(uint32_t time);
 
   // The device refuses DTR changes, as a pseudo-terminal does.
   void RefuseDtr() { refuse_dtr_ = true; }
@@ -86,11 +91,21 @@ class FakePort : public SerialPort {
  private:
   bool Vanished() const;
   void NoteUse();
+  // Moves the bytes due by now from incoming_ (and the modem) to received_.
+  void Arrive();
+  // The next time something arrives, if it is not after `limit`.
+  std::optional<uint32_t> NextArrival(uint32_t limit) const;
+  // Before a read: the fault it is to fail with, if any (status() set).
+  bool ReadFails();
+  // The read's end: the time-out's, or earlier when the device vanishes
+  // meanwhile; `vanishes` tells which.
+  uint32_t ReadLimit(int timeout_ms, bool* vanishes) const;
 
   VirtualClock* clock_;
   EventLog* log_;
   ModemScript* modem_;
-  std::deque<std::pair<uint32_t, char>> incoming_;
+  std::deque<std::pair<uint32_t, char>> incoming_;  // not yet arrived
+  LineBuffer received_;  // arrived, not yet read
   std::string sent_;
   std::vector<std::pair<uint32_t, std::string>> sends_;
   std::vector<int16_t> failing_reads_;
@@ -100,35 +115,17 @@ class FakePort : public SerialPort {
   int uses_after_close_ = 0;
 };
 
-// How a scripted modem behaves.
-struct ModemBehaviour {
-  bool answers = true;          // false: never says anything
-  bool echo = false;            // echoes what it hears in command mode
-  bool online = false;          // starts in data mode: ignores commands
-  bool takes_ties = true;       // "+++AT<CR>" brings it to command mode
-  bool takes_guard = true;      // guard time, "+++", guard time does too
-  bool ignores_hangup = false;  // "ATH0" draws no answer
-  std::string result = "OK";    // its answer to a command it takes
-  uint32_t guard_ms = 1000;     // register S12
-};
-
-// A modem with a command mode and a data mode, as ModemBehaviour says.
+// The modem model (modem_model.h) on the far side of a FakePort.
 class ScriptedModem : public ModemScript {
  public:
-  explicit ScriptedModem(ModemBehaviour behaviour) : b_(std::move(behaviour)) {}
+  explicit ScriptedModem(ModemBehaviour behaviour) : model_(std::move(behaviour)) {}
   void OnSend(FakePort& port, std::string_view bytes, uint32_t now) override;
-  bool online() const { return b_.online; }
+  void Fill(FakePort& port, uint32_t until) override;
+  std::optional<uint32_t> DueAt() const override { return model_.DueAt(); }
+  bool online() const { return model_.online(); }
 
  private:
-  void Answer(FakePort& port, uint32_t now);
-
-  ModemBehaviour b_;
-  std::string line_;         // command line being typed (command mode)
-  std::string data_;         // recent data-mode bytes, for the escapes
-  bool heard_ = false;       // anything sent yet
-  uint32_t last_send_ = 0;
-  bool guard_pending_ = false;
-  uint32_t guard_done_at_ = 0;
+  ModemModel model_;
 };
 
 // A line still in data mode: text without "OK" every `period_ms`.
@@ -138,6 +135,7 @@ class FloodingModem : public ModemScript {
       : next_(start), period_(period_ms) {}
   void OnSend(FakePort&, std::string_view, uint32_t) override {}
   void Fill(FakePort& port, uint32_t until) override;
+  std::optional<uint32_t> DueAt() const override { return next_; }
 
  private:
   uint32_t next_;
@@ -176,13 +174,30 @@ class FakeConsole : public Console {
   std::string errors;
 };
 
+// Open port on the fake side: hands out `port` (or fails with `error` when
+// set) and records what it was asked for.
+class FakePortOpener : public PortOpener {
+ public:
+  explicit FakePortOpener(FakePort* port) : port_(port) {}
+  OpenOutcome Open(const PortAddress& where, int32_t speed) override;
+
+  std::string error;  // set: every Open fails with it
+  int opens = 0;
+  PortAddress where;  // of the last Open
+  int32_t speed = 0;
+
+ private:
+  FakePort* port_;
+};
+
 // The whole set, wired together.
 struct FakeWorld {
   explicit FakeWorld(std::unique_ptr<ModemScript> script, uint32_t start = 0)
       : clock(&log, start),
         modem(std::move(script)),
         port(&clock, &log, modem.get()),
-        keyboard(&clock) {}
+        keyboard(&clock),
+        opener(&port) {}
   explicit FakeWorld(ModemBehaviour behaviour, uint32_t start = 0)
       : FakeWorld(std::make_unique<ScriptedModem>(std::move(behaviour)),
                   start) {}
@@ -194,6 +209,7 @@ struct FakeWorld {
   FakePort port;
   FakeKeyboard keyboard;
   FakeConsole console;
+  FakePortOpener opener;
 };
 
 }  // namespace keldro::testing

@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -79,7 +81,8 @@ std::string ReadFor(int fd, int ms) {
 
 RunResult RunProgram(const std::vector<std::string>& argv,
                      const std::map<std::string, std::optional<std::string>>& env,
-                     const std::string& stdin_path) {
+                     const std::string& stdin_path,
+                     const std::string& stdout_path) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
   const pid_t pid = fork();
@@ -93,7 +96,10 @@ RunResult RunProgram(const std::vector<std::string>& argv,
     }
     const int in = open(stdin_path.c_str(), O_RDWR | O_NOCTTY);
     dup2(in, 0);
-    dup2(out[1], 1);
+    const int to = stdout_path.empty()
+                       ? out[1]
+                       : open(stdout_path.c_str(), O_WRONLY | O_NOCTTY);
+    dup2(to, 1);
     dup2(err[1], 2);
     close(out[0]);
     close(err[0]);
@@ -109,6 +115,81 @@ RunResult RunProgram(const std::vector<std::string>& argv,
   close(err[0]);
   int status = 0;
   waitpid(pid, &status, 0);
+  result.status = DecodeStatus(status);
+  return result;
+}
+
+StartedProgram::StartedProgram(const std::vector<std::string>& argv,
+                               const StartOptions& options) {
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+  pid_ = fork();
+  if (pid_ == 0) {
+    for (const auto& [name, value] : options.env) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig : options.ignored) signal(sig, SIG_IGN);
+    int in;
+    if (!options.terminal.empty()) {
+      setsid();
+      in = open(options.terminal.c_str(), O_RDWR);
+      if (in < 0 || ioctl(in, TIOCSCTTY, 0) != 0) _exit(126);
+    } else {
+      in = open("/dev/null", O_RDWR);
+    }
+    dup2(in, 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    close(out[0]);
+    close(err[0]);
+    ExecOrExit(argv);
+  }
+  close(out[1]);
+  close(err[1]);
+  out_ = out[0];
+  err_ = err[0];
+}
+
+StartedProgram::~StartedProgram() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (out_ >= 0) close(out_);
+  if (err_ >= 0) close(err_);
+}
+
+std::string StartedProgram::AwaitOutput(const std::string& text) {
+  const int64_t end = NowMs() + 10000;
+  while (seen_.find(text) == std::string::npos && NowMs() < end) {
+    pollfd p{out_, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char chunk[512];
+    const ssize_t n = read(out_, chunk, sizeof chunk);
+    if (n <= 0) break;
+    seen_.append(chunk, static_cast<size_t>(n));
+  }
+  return seen_;
+}
+
+void StartedProgram::Signal(int sig) { kill(pid_, sig); }
+
+RunResult StartedProgram::Finish() {
+  RunResult result;
+  result.out = seen_ + Drain(out_);
+  result.err = Drain(err_);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
   result.status = DecodeStatus(status);
   return result;
 }

@@ -30,8 +30,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+
+#include "testing/modem_model.h"
 
 namespace {
 
@@ -75,94 +79,24 @@ int LineSpeed(int slave) {
   }
 }
 
-class Modem {
- public:
-  Modem(int master, Mode mode, int guard_ms, bool takes_ties)
-      : master_(master), mode_(mode), guard_ms_(guard_ms),
-        takes_ties_(takes_ties), online_(mode == Mode::kData) {}
-
-  // Handles bytes heard at `now`.
-  void Hear(const char* bytes, size_t n, int64_t now) {
-    for (size_t i = 0; i < n; ++i) HearByte(bytes[i], now);
+// Says `text` on the line.
+void Say(int master, const std::string& text) {
+  if (!text.empty() && write(master, text.data(), text.size()) < 0) {
+    // Nobody reads the line: a real modem's words are lost then too.
   }
+}
 
-  // Milliseconds until something is due, -1 when nothing is.
-  int DueIn(int64_t now) const {
-    if (!escape_pending_) return -1;
-    const int64_t left = escape_at_ - now;
-    return left > 0 ? static_cast<int>(left) : 0;
-  }
-
-  void Tick(int64_t now) {
-    if (escape_pending_ && now >= escape_at_) {
-      escape_pending_ = false;
-      online_ = false;
-      plus_ = 0;
-      Say("\r\nOK\r\n");
-    }
-  }
-
- private:
-  void Say(const std::string& text) {
-    if (write(master_, text.data(), text.size()) < 0) {
-      // Nobody reads the line: a real modem's words are lost then too.
-    }
-  }
-
-  void HearByte(char c, int64_t now) {
-    const int64_t quiet = now - last_heard_;
-    last_heard_ = now;
-    if (online_) {
-      HearOnline(c, now, quiet);
-      return;
-    }
-    if (mode_ == Mode::kEcho) Say(std::string(1, c));
-    if (c != '\r') {
-      line_ += c;
-      if (line_.size() > 200) line_.erase(0, line_.size() - 200);
-      return;
-    }
-    const std::string command = line_;
-    line_.clear();
-    if (command.find("AT") == std::string::npos) return;
-    if (mode_ == Mode::kIgnoreHangUp && command.find("ATH0") != std::string::npos &&
-        command.find("+++") == std::string::npos) {
-      return;
-    }
-    Say("\r\nOK\r\n");
-  }
-
-  void HearOnline(char c, int64_t now, int64_t quiet) {
-    // Any byte spoils a guard escape that waits for its quiet time.
-    escape_pending_ = false;
-    if (c == '+' && (plus_ > 0 || quiet >= guard_ms_)) {
-      if (++plus_ == 3) {
-        escape_pending_ = true;
-        escape_at_ = now + guard_ms_;
-      }
-    } else if (c != '+') {
-      plus_ = 0;
-    }
-    data_ += c;
-    if (data_.size() > 64) data_.erase(0, data_.size() - 64);
-    if (takes_ties_ && data_.size() >= 6 && data_.compare(data_.size() - 6, 6, "+++AT\r") == 0) {
-      data_.clear();
-      online_ = false;
-      Say("\r\nOK\r\n");
-    }
-  }
-
-  int master_;
-  Mode mode_;
-  int guard_ms_;
-  bool takes_ties_;
-  bool online_;
-  std::string line_, data_;
-  int64_t last_heard_ = -1000000;
-  int plus_ = 0;
-  bool escape_pending_ = false;
-  int64_t escape_at_ = 0;
-};
+keldro::testing::ModemBehaviour BehaviourOf(Mode mode, int guard_ms,
+                                            bool takes_ties) {
+  keldro::testing::ModemBehaviour b;
+  b.echo = mode == Mode::kEcho;
+  b.answers = mode != Mode::kSilent;
+  b.online = mode == Mode::kData;
+  b.ignores_hangup = mode == Mode::kIgnoreHangUp;
+  b.takes_ties = takes_ties;
+  b.guard_ms = static_cast<uint32_t>(guard_ms);
+  return b;
+}
 
 }  // namespace
 
@@ -226,14 +160,20 @@ int main(int argc, char** argv) {
   std::printf("%s\n", path.c_str());
   std::fflush(stdout);
 
-  Modem modem(master, mode, guard_ms, takes_ties);
+  keldro::testing::ModemModel modem(BehaviourOf(mode, guard_ms, takes_ties));
+  // The model's clock: milliseconds since start, wrapping as it may.
+  const int64_t start = NowMs();
+  auto model_time = [start](int64_t at) { return static_cast<uint32_t>(at - start); };
   const std::string flood_line = "CONNECT 2400 ~~~~ noise on a data line ~\r\n";
   int64_t next_flood = NowMs();
   int64_t vanish_at = -1;  // set at the first byte heard
   while (!g_stop) {
     const int64_t now = NowMs();
     if (vanish_at >= 0 && now >= vanish_at) break;
-    int wait = modem.DueIn(now);
+    int wait = -1;
+    if (const std::optional<uint32_t> due = modem.DueAt()) {
+      wait = std::max(0, static_cast<int32_t>(*due - model_time(now)));
+    }
     if (vanish_at >= 0) {
       const int vanish_wait = static_cast<int>(vanish_at - now);
       wait = wait < 0 ? vanish_wait : std::min(wait, vanish_wait);
@@ -254,14 +194,16 @@ int main(int argc, char** argv) {
         }
         if (mode == Mode::kVanish && vanish_at < 0) vanish_at = at + vanish_after_ms;
         if (mode == Mode::kVanish) continue;
-        if (mode != Mode::kSilent && mode != Mode::kFlood) {
-          modem.Hear(bytes, static_cast<size_t>(n), at);
+        if (mode != Mode::kFlood) {
+          Say(master, modem.Tick(model_time(at)));
+          Say(master, modem.Hear(std::string_view(bytes, static_cast<size_t>(n)),
+                                 model_time(at)));
         }
       }
     } else if (ready > 0) {
       usleep(10000);  // POLLHUP without our own slave open: cannot happen
     }
-    modem.Tick(at);
+    Say(master, modem.Tick(model_time(at)));
     if (mode == Mode::kFlood && at >= next_flood) {
       if (write(master, flood_line.data(), flood_line.size()) < 0) {
         // Nobody reads: the text is lost, as on a real line.
