@@ -2,12 +2,13 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) in build-fuzz/ and runs each for a while.
 #
-#   fuzz/run.sh [-t SECONDS | -n RUNS] [-j JOBS] [TARGET ...]
+#   fuzz/run.sh [-t SECONDS] [-n RUNS] [-j JOBS] [TARGET ...]
 #
 # Each target starts from its seeds in fuzz/corpus/TARGET and keeps what
 # it learns in build-fuzz/corpus/TARGET; a crash or broken invariant is
-# written to build-fuzz/findings/ and the script fails.  Default: 3
-# seconds per target, all targets, JOBS at a time (default 4).  Without
+# written to build-fuzz/findings/ and the script fails.  A target stops
+# after SECONDS (default 3) or RUNS inputs, whichever comes first; JOBS
+# targets run at a time (default 4).  Without
 # clang++, or with one that cannot link libFuzzer, it says so and does
 # nothing.
 #
@@ -30,7 +31,7 @@ while getopts t:n:j: opt; do
     t) seconds=$OPTARG ;;
     n) runs=$OPTARG ;;
     j) jobs=$OPTARG ;;
-    *) echo "usage: fuzz/run.sh [coverage] [-t SECONDS | -n RUNS] [-j JOBS] [TARGET ...]" >&2; exit 2 ;;
+    *) echo "usage: fuzz/run.sh [coverage] [-t SECONDS] [-n RUNS] [-j JOBS] [TARGET ...]" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -89,7 +90,7 @@ done
 targets=$present
 
 limit="-max_total_time=$seconds"
-[ -n "$runs" ] && limit="-runs=$runs"
+[ -n "$runs" ] && limit="$limit -runs=$runs"
 mkdir -p $build/findings $build/logs
 for t in $targets; do mkdir -p $build/corpus/$t fuzz/corpus/$t; done
 start=$(date +%s)
