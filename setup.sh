@@ -11,6 +11,7 @@ PACKAGES="
   libsdl2-dev libchafa-dev libglib2.0-dev
   xvfb xdotool tmux imagemagick libsixel-bin libx11-dev
   hyperfine gnuplot-nox
+  clang libclang-rt-14-dev llvm
 "
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi

@@ -66,13 +66,12 @@ if [ $mode = coverage ]; then
     LLVM_PROFILE_FILE=$build/$t.profraw $build/fuzz/fuzz_$t -runs=0 \
       build-fuzz/corpus/$t fuzz/corpus/$t >/dev/null 2>&1 || true
     llvm-profdata merge -sparse $build/$t.profraw -o $build/$t.profdata
-    sources=$(sed -n 's/^#include "\([a-z_]*\/[a-z_]*\.h\)"$/\1/p' fuzz/${t}_fuzz.cc |
+    # The target's own files: the sources of the headers it includes.
+    sources=$(sed -n 's/^#include "\([a-z_/]*\)\.h"$/\1/p' fuzz/${t}_fuzz.cc |
       while read -r h; do
-        for dir in viewer hangup; do
-          c=$dir/$(echo "$h" | sed 's/\.h$/.cc/')
+        for c in viewer/$h.cc hangup/$h.cc; do
+          case $c in */testing/*) continue ;; esac
           [ -f "$c" ] && echo "$root/$c"
-          c=$dir/$(basename "$h" .h).cc
-          [ "$dir" = hangup ] && [ -f "$c" ] && echo "$root/$c"
         done
       done | sort -u)
     echo "== $t"
