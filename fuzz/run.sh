@@ -1,21 +1,21 @@
 #!/bin/sh
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) in build-fuzz/ and runs each for a while.
+# UndefinedBehaviorSanitizer) and runs each for a while.
 #
-#   fuzz/run.sh [-t SECONDS] [-n RUNS] [-j JOBS] [TARGET ...]
+#   fuzz/run.sh [-b DIR] [-t SECONDS] [-n RUNS] [-j JOBS] [TARGET ...]
 #
+# DIR is the build folder (default build-fuzz; DIR-cov for coverage).
 # Each target starts from its seeds in fuzz/corpus/TARGET and keeps what
-# it learns in build-fuzz/corpus/TARGET; a crash or broken invariant is
-# written to build-fuzz/findings/ and the script fails.  A target stops
-# after SECONDS (default 3) or RUNS inputs, whichever comes first; JOBS
-# targets run at a time (default 4).  Without
-# clang++, or with one that cannot link libFuzzer, it says so and does
-# nothing.
+# it learns in DIR/corpus/TARGET; a crash or broken invariant is written
+# to DIR/findings/ and the script fails.  A target stops after SECONDS
+# (default 3) or RUNS inputs, whichever comes first; JOBS targets run at a
+# time (default 4).  Without clang++, or with one that cannot link
+# libFuzzer, it says so and does nothing.
 #
-#   fuzz/run.sh coverage [TARGET ...]
+#   fuzz/run.sh coverage [-b DIR] [TARGET ...]
 #
 # replays the kept corpora through a build with source-based coverage
-# (build-fuzz-cov/) and prints llvm-cov's line coverage of each target's
+# (DIR-cov/) and prints llvm-cov's line coverage of each target's
 # own files.
 set -eu
 cd "$(dirname "$0")/.."
@@ -26,12 +26,14 @@ if [ "${1:-}" = coverage ]; then mode=coverage; shift; fi
 seconds=3
 runs=""
 jobs=4
-while getopts t:n:j: opt; do
+build=build-fuzz
+while getopts t:n:j:b: opt; do
   case $opt in
+    b) build=$OPTARG ;;
     t) seconds=$OPTARG ;;
     n) runs=$OPTARG ;;
     j) jobs=$OPTARG ;;
-    *) echo "usage: fuzz/run.sh [coverage] [-t SECONDS] [-n RUNS] [-j JOBS] [TARGET ...]" >&2; exit 2 ;;
+    *) echo "usage: fuzz/run.sh [coverage] [-b DIR] [-t SECONDS] [-n RUNS] [-j JOBS] [TARGET ...]" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -44,9 +46,8 @@ if ! command -v clang++ >/dev/null 2>&1; then
   exit 0
 fi
 
-build=build-fuzz
 extra=""
-if [ $mode = coverage ]; then build=build-fuzz-cov; extra="-DFUZZ_COVERAGE=ON"; fi
+if [ $mode = coverage ]; then corpus_build=$build; build=$build-cov; extra="-DFUZZ_COVERAGE=ON"; fi
 mkdir -p $build
 cmake -S . -B $build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_COMPILER=clang -DFUZZ=ON $extra >$build/configure.log 2>&1 ||
@@ -64,7 +65,7 @@ if [ $mode = coverage ]; then
     [ -x $build/fuzz/fuzz_$t ] || continue
     rm -f $build/$t.profraw
     LLVM_PROFILE_FILE=$build/$t.profraw $build/fuzz/fuzz_$t -runs=0 \
-      build-fuzz/corpus/$t fuzz/corpus/$t >/dev/null 2>&1 || true
+      $corpus_build/corpus/$t fuzz/corpus/$t >/dev/null 2>&1 || true
     llvm-profdata merge -sparse $build/$t.profraw -o $build/$t.profdata
     # The target's own files: the sources of the headers it includes.
     sources=$(sed -n 's/^#include "\([a-z_/]*\)\.h"$/\1/p' fuzz/${t}_fuzz.cc |
@@ -93,7 +94,7 @@ limit="-max_total_time=$seconds"
 mkdir -p $build/findings $build/logs
 for t in $targets; do mkdir -p $build/corpus/$t fuzz/corpus/$t; done
 start=$(date +%s)
-# One target: its log in build-fuzz/logs/TARGET.log; fails on a finding.
+# One target: its log in DIR/logs/TARGET.log; fails on a finding.
 echo $targets | tr ' ' '\n' | grep . | xargs -P "$jobs" -I{} sh -c '
   t={}
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -1,6 +1,7 @@
 // The save dialogue's typed bytes.  The first byte chooses the files: the
 // in-memory fake, or the real file system in a folder of its own (where
-// every "/" typed becomes "_", so that no name leads out of it).  The rest
+// every "/" typed becomes "_", so that no name leads out of it), with or
+// without the system's no-replace rename and hard links.  The rest
 // is what the keyboard sends: the line editor makes lines of it, and the
 // dialogue reads those lines as its answers, the name and the identifier.
 //
@@ -73,7 +74,8 @@ class ScriptConsole : public tabview::DialogueConsole {
 // The real side, in one folder: relative names are taken inside it.
 class FolderSaveFiles : public tabview::SaveFiles {
  public:
-  explicit FolderSaveFiles(std::string folder) : folder_(std::move(folder)), files_(tabview::PosixDisk()) {}
+  FolderSaveFiles(std::string folder, tabview::PosixSaveFilesLimits limits)
+      : folder_(std::move(folder)), files_(tabview::PosixDisk(), limits) {}
   bool OrdinaryFileExists(const std::string& name) override { return files_.OrdinaryFileExists(In(name)); }
   tabview::Status Move(const std::string& from, const std::string& to) override {
     return files_.Move(In(from), In(to));
@@ -179,7 +181,11 @@ void RequireOnlyTheTableMoved(const Files& before, const Files& after, const tab
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzInput in(data, size);
-  const bool real = (in.Byte() & 1) != 0;
+  const uint8_t sides = in.Byte();
+  const bool real = (sides & 1) != 0;
+  // On the real side, the fallbacks of a move that cannot be refused a
+  // replacement or make hard links.
+  const tabview::PosixSaveFilesLimits limits{(sides & 2) != 0, (sides & 4) != 0};
   std::string keys(in.Rest());
   if (real)
     for (char& c : keys)
@@ -203,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const Folder made;
   const std::string& folder = made.path;
   ResetFolder(folder);
-  FolderSaveFiles files(folder);
+  FolderSaveFiles files(folder, limits);
   const tabview::Status status = tabview::SaveDialogue(console, files, "vantor.tab");
   RequireOnlyTheTableMoved(StartingFiles(), ReadFolder(folder), status, tabview::Identifier(console.last()));
   return 0;
