@@ -5,12 +5,15 @@ set -eu
 
 PACKAGES="
   build-essential cmake pkg-config
+  mandoc dpkg-dev file lintian
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev
   vgabios
   libsdl2-dev libchafa-dev libglib2.0-dev
   xvfb xdotool tmux imagemagick libsixel-bin libx11-dev
+  zlib1g-dev
   hyperfine gnuplot-nox
+  python3
   clang libclang-rt-14-dev llvm
 "
 

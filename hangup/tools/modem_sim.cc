@@ -98,121 +98,165 @@ keldro::testing::ModemBehaviour BehaviourOf(Mode mode, int guard_ms,
   return b;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+struct Options {
   Mode mode = Mode::kOk;
   int guard_ms = 1000;
   const char* log_path = nullptr;
   bool takes_ties = true;
   int vanish_after_ms = 0;
+};
+
+// Reads the command line; false (after the usage line) when it is wrong.
+bool ParseOptions(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--mode" && i + 1 < argc && ParseMode(argv[i + 1], &mode)) {
+    if (arg == "--mode" && i + 1 < argc && ParseMode(argv[i + 1], &o->mode)) {
       ++i;
     } else if (arg == "--guard" && i + 1 < argc) {
-      guard_ms = atoi(argv[++i]);
+      o->guard_ms = atoi(argv[++i]);
     } else if (arg == "--after" && i + 1 < argc) {
-      vanish_after_ms = atoi(argv[++i]);
+      o->vanish_after_ms = atoi(argv[++i]);
     } else if (arg == "--no-ties") {
-      takes_ties = false;
+      o->takes_ties = false;
     } else if (arg == "--log" && i + 1 < argc) {
-      log_path = argv[++i];
+      o->log_path = argv[++i];
     } else {
       std::fprintf(stderr,
                    "usage: modem_sim [--mode ok|echo|silent|data|ignore-hangup|"
                    "flood|vanish] [--guard MS] [--no-ties] [--after MS] [--log FILE]\n");
-      return 2;
+      return false;
     }
   }
+  return true;
+}
 
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-    std::fprintf(stderr, "modem_sim: cannot create a pseudo-terminal: %s\n",
-                 strerror(errno));
-    return 1;
+// The pseudo-terminal: the modem's end (non-blocking) and the caller's end,
+// held open so that the line stays up between callers, raw like a serial
+// line.  False, with a message, when it cannot be made.
+bool OpenLine(int* master, int* slave, std::string* path) {
+  *master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (*master < 0 || grantpt(*master) != 0 || unlockpt(*master) != 0) {
+    std::fprintf(stderr, "modem_sim: cannot create a pseudo-terminal: %s\n", strerror(errno));
+    return false;
   }
-  const std::string path = ptsname(master);
-  // Held open so that the line stays up between callers; raw, like a
-  // serial line.
-  const int slave = open(path.c_str(), O_RDWR | O_NOCTTY);
+  *path = ptsname(*master);
+  *slave = open(path->c_str(), O_RDWR | O_NOCTTY);
   termios raw;
-  if (slave < 0 || tcgetattr(slave, &raw) != 0) {
-    std::fprintf(stderr, "modem_sim: cannot open %s: %s\n", path.c_str(),
-                 strerror(errno));
-    return 1;
+  if (*slave < 0 || tcgetattr(*slave, &raw) != 0) {
+    std::fprintf(stderr, "modem_sim: cannot open %s: %s\n", path->c_str(), strerror(errno));
+    return false;
   }
   cfmakeraw(&raw);
   cfsetspeed(&raw, B2400);
-  tcsetattr(slave, TCSANOW, &raw);
-  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  const int log_fd =
-      log_path ? open(log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)
-               : -1;
+  tcsetattr(*slave, TCSANOW, &raw);
+  fcntl(*master, F_SETFL, fcntl(*master, F_GETFL) | O_NONBLOCK);
+  return true;
+}
 
+void InstallStopHandlers() {
   struct sigaction action {};
   action.sa_handler = Stop;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
+}
 
-  std::printf("%s\n", path.c_str());
-  std::fflush(stdout);
+// The earlier of two waits in milliseconds, -1 standing for none.
+int EarlierWait(int a, int b) { return a < 0 ? b : (b < 0 ? a : std::min(a, b)); }
 
-  keldro::testing::ModemModel modem(BehaviourOf(mode, guard_ms, takes_ties));
-  // The model's clock: milliseconds since start, wrapping as it may.
-  const int64_t start = NowMs();
-  auto model_time = [start](int64_t at) { return static_cast<uint32_t>(at - start); };
-  const std::string flood_line = "CONNECT 2400 ~~~~ noise on a data line ~\r\n";
-  int64_t next_flood = NowMs();
-  int64_t vanish_at = -1;  // set at the first byte heard
-  while (!g_stop) {
-    const int64_t now = NowMs();
-    if (vanish_at >= 0 && now >= vanish_at) break;
-    int wait = -1;
-    if (const std::optional<uint32_t> due = modem.DueAt()) {
-      wait = std::max(0, static_cast<int32_t>(*due - model_time(now)));
-    }
-    if (vanish_at >= 0) {
-      const int vanish_wait = static_cast<int>(vanish_at - now);
-      wait = wait < 0 ? vanish_wait : std::min(wait, vanish_wait);
-    }
-    if (mode == Mode::kFlood) {
-      const int flood_wait = static_cast<int>(std::max<int64_t>(0, next_flood - now));
-      wait = wait < 0 ? flood_wait : std::min(wait, flood_wait);
-    }
-    pollfd p{master, POLLIN, 0};
-    const int ready = poll(&p, 1, wait);
-    const int64_t at = NowMs();
-    if (ready > 0 && (p.revents & POLLIN)) {
-      char bytes[512];
-      const ssize_t n = read(master, bytes, sizeof bytes);
-      if (n > 0) {
-        if (log_fd >= 0 && write(log_fd, bytes, static_cast<size_t>(n)) < 0) {
-          // The log is a convenience; the modem goes on.
-        }
-        if (mode == Mode::kVanish && vanish_at < 0) vanish_at = at + vanish_after_ms;
-        if (mode == Mode::kVanish) continue;
-        if (mode != Mode::kFlood) {
-          Say(master, modem.Tick(model_time(at)));
-          Say(master, modem.Hear(std::string_view(bytes, static_cast<size_t>(n)),
-                                 model_time(at)));
-        }
+// One modem on the line until a stop signal, or until it vanishes.
+class Simulator {
+ public:
+  Simulator(const Options& o, int master, int slave, int log_fd)
+      : o_(o), master_(master), slave_(slave), log_fd_(log_fd),
+        modem_(BehaviourOf(o.mode, o.guard_ms, o.takes_ties)), start_(NowMs()),
+        next_flood_(start_) {}
+
+  void Run() {
+    while (!g_stop) {
+      const int64_t now = NowMs();
+      if (vanish_at_ >= 0 && now >= vanish_at_) break;
+      pollfd p{master_, POLLIN, 0};
+      const int ready = poll(&p, 1, WaitMs(now));
+      const int64_t at = NowMs();
+      if (ready > 0 && (p.revents & POLLIN)) {
+        Hear(at);
+      } else if (ready > 0) {
+        usleep(10000);  // POLLHUP without our own slave open: cannot happen
       }
-    } else if (ready > 0) {
-      usleep(10000);  // POLLHUP without our own slave open: cannot happen
-    }
-    Say(master, modem.Tick(model_time(at)));
-    if (mode == Mode::kFlood && at >= next_flood) {
-      if (write(master, flood_line.data(), flood_line.size()) < 0) {
-        // Nobody reads: the text is lost, as on a real line.
-      }
-      // Ten bits a character at the line speed the caller set.
-      next_flood = at + static_cast<int64_t>(flood_line.size()) * 10000 /
-                            LineSpeed(slave);
+      Say(master_, modem_.Tick(ModelTime(at)));
+      if (o_.mode == Mode::kFlood && at >= next_flood_) Flood(at);
     }
   }
+
+ private:
+  // The model's clock: milliseconds since start, wrapping as it may.
+  uint32_t ModelTime(int64_t at) const { return static_cast<uint32_t>(at - start_); }
+
+  // How long the next poll may wait: until the model's next event, the
+  // vanishing or the next flood line.
+  int WaitMs(int64_t now) const {
+    int wait = -1;
+    if (const std::optional<uint32_t> due = modem_.DueAt()) {
+      wait = std::max(0, static_cast<int32_t>(*due - ModelTime(now)));
+    }
+    if (vanish_at_ >= 0) wait = EarlierWait(wait, static_cast<int>(vanish_at_ - now));
+    if (o_.mode == Mode::kFlood) {
+      wait = EarlierWait(wait, static_cast<int>(std::max<int64_t>(0, next_flood_ - now)));
+    }
+    return wait;
+  }
+
+  // Takes what the caller sent and lets the model answer.
+  void Hear(int64_t at) {
+    char bytes[512];
+    const ssize_t n = read(master_, bytes, sizeof bytes);
+    if (n <= 0) return;
+    if (log_fd_ >= 0 && write(log_fd_, bytes, static_cast<size_t>(n)) < 0) {
+      // The log is a convenience; the modem goes on.
+    }
+    if (o_.mode == Mode::kVanish) {
+      if (vanish_at_ < 0) vanish_at_ = at + o_.vanish_after_ms;
+      return;
+    }
+    if (o_.mode == Mode::kFlood) return;
+    Say(master_, modem_.Tick(ModelTime(at)));
+    Say(master_, modem_.Hear(std::string_view(bytes, static_cast<size_t>(n)), ModelTime(at)));
+  }
+
+  // One line of noise, the next one after its time on the line.
+  void Flood(int64_t at) {
+    static const std::string kLine = "CONNECT 2400 ~~~~ noise on a data line ~\r\n";
+    if (write(master_, kLine.data(), kLine.size()) < 0) {
+      // Nobody reads: the text is lost, as on a real line.
+    }
+    // Ten bits a character at the line speed the caller set.
+    next_flood_ = at + static_cast<int64_t>(kLine.size()) * 10000 / LineSpeed(slave_);
+  }
+
+  const Options o_;
+  const int master_, slave_, log_fd_;
+  keldro::testing::ModemModel modem_;
+  const int64_t start_;
+  int64_t next_flood_;
+  int64_t vanish_at_ = -1;  // set at the first byte heard
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!ParseOptions(argc, argv, &o)) return 2;
+  int master = -1, slave = -1;
+  std::string path;
+  if (!OpenLine(&master, &slave, &path)) return 1;
+  const int log_fd =
+      o.log_path ? open(o.log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644) : -1;
+  InstallStopHandlers();
+  std::printf("%s\n", path.c_str());
+  std::fflush(stdout);
+  Simulator(o, master, slave, log_fd).Run();
   close(master);
   close(slave);
   if (log_fd >= 0) close(log_fd);

@@ -167,6 +167,26 @@ TEST(EndToEndTest, FailuresAndTheirExitStatuses) {
   }
 }
 
+// --help, -h and --version only as the sole argument; any other command
+// line names a table as before.
+TEST(EndToEndTest, HelpAndVersionAsTheSoleArgument) {
+  TempDir dir;
+  dir.Write("-h.tab", kTable);
+  const ProcessResult help = Tabview(dir, {"--help"});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: tabview [NAME] [/T | /J]\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("TABVIEW_DISPLAY"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(Tabview(dir, {"-h"}).out, help.out);
+  const ProcessResult version = Tabview(dir, {"--version"});
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.out, "tabview 1.0.0\n");
+  EXPECT_EQ(version.err, "");
+  // Not alone: a table name and the switch, read as always.
+  EXPECT_EQ(Tabview(dir, {"-h", "/T"}).out, kUnknown + kSummary);
+  EXPECT_EQ(Tabview(dir, {"--version", "/T"}).out, "Can't open file --VERSION.tab\n");
+}
+
 TEST(EndToEndTest, LostStandardOutputIsAnError) {
   TempDir dir;
   dir.Write("vantor.tab", kTable);

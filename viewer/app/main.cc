@@ -1,3 +1,3 @@
-#include "app/viewer_app.h"
+#include "app/process_services.h"
 
 int main(int argc, char** argv) { return tabview::ViewerMain(argc, argv); }

@@ -5,7 +5,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <bitset>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -56,11 +55,11 @@ TEST(SaveFlowTest, TheTableLoadedIsSavedOnlyWithoutATableName) {
         [path, tail] {
           if (chdir(path.c_str()) != 0) return 99;
           TerminalTextOut out(stdout);
-          ViewerEnvironment env{PosixDisk(), out, std::cerr,
+          ViewerEnvironment env{PosixDisk(), out, std::cout, std::cerr,
                                 [](std::unique_ptr<Display>* d) {
                                   // Every mode, no key waits: the chart
                                   // phase runs through to the main flow.
-                                  *d = std::make_unique<FakeDisplay>(std::bitset<16>().set());
+                                  *d = std::make_unique<FakeDisplay>(ModeSet().set());
                                   return Status::Ok();
                                 },
                                 [](const std::string& table) { return RunSaveDialogue(table); }};

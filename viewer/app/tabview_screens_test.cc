@@ -64,9 +64,17 @@ class TabviewScreensTest : public ::testing::Test {
                       {"TABVIEW_DISPLAY=png:" + pictures.string(), "TABVIEW_MODES=" + modes});
   }
 
+  // What "/T" prints for `table`: the summary.
+  std::string TextOnly(const std::string& table) {
+    return RunProcess({TABVIEW_BINARY, table, "/T"}, dir_.string()).out;
+  }
+
   TempDir tmp_;
   const fs::path dir_ = tmp_.path();
 };
+
+// The line that names a picture written.
+std::string Written(const fs::path& picture) { return "Picture written: " + picture.string() + "\n"; }
 
 const std::string kExample = std::string(VIEWER_SOURCE_DIR) + "/../examples/example.tab";
 
@@ -109,7 +117,9 @@ TEST_F(TabviewScreensTest, ModeSelectionThroughTheProgram) {
       EXPECT_FALSE(fs::exists(pictures));
       continue;
     }
-    EXPECT_EQ(r.out, "");  // the summary went to the chart screens
+    // Each picture named, then the summary, as after "/T".
+    EXPECT_EQ(r.out, Written(pictures / "screen-1.png") + Written(pictures / "screen-2.png") +
+                         TextOnly(kExample));
     for (const char* name : {"screen-1.png", "screen-2.png"}) {
       const std::optional<Picture> p = ReadPicture(pictures / name);
       ASSERT_TRUE(p.has_value()) << name;
@@ -130,7 +140,8 @@ TEST_F(TabviewScreensTest, AChartFailureLeavesItsScreenWithTheMessage) {
   std::ofstream((dir_ / "empty.tab").string(), std::ios::binary) << table;
   const ProcessResult r = Run("empty.tab", "12", dir_ / "pictures");
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(r.out, "No data in series (N=0)\n");
+  EXPECT_EQ(r.out, Written(dir_ / "pictures" / "screen-1.png") + TextOnly("empty.tab") +
+                       "No data in series (N=0)\n");
   EXPECT_TRUE(ReadPicture(dir_ / "pictures" / "screen-1.png").has_value());
   EXPECT_FALSE(fs::exists(dir_ / "pictures" / "screen-2.png"));
 }

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -182,6 +183,65 @@ TEST_F(TerminalInTmux, ViewerChartScreensInTheTerminal) {
   })) << tmux->last_capture();
   ASSERT_TRUE(tmux->SendKey("Space"));
   ExpectRestored();
+}
+
+// The words of `line`, split at blanks.
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  for (size_t at = 0; at < line.size();) {
+    const size_t start = line.find_first_not_of(' ', at);
+    if (start == std::string::npos) break;
+    const size_t end = std::min(line.find(' ', start), line.size());
+    words.push_back(line.substr(start, end - start));
+    at = end;
+  }
+  return words;
+}
+
+// A 60x20 terminal for a mode of 80x30 characters: each summary row shows
+// the summary's words and figures whole, in order, with nothing run into
+// them, up to where the row ends; one line says a larger terminal shows
+// every label.  Arrow keys advance and are taken whole, and afterwards the
+// summary stands on the normal screen.
+TEST_F(TerminalInTmux, ASmallTerminalShowsTheSummaryWholeAndKeepsItAfterwards) {
+  const std::string table = std::string(VIEWER_SOURCE_DIR) + "/../examples/example.tab";
+  ProcessResult text = RunProcess({TABVIEW_BINARY, table, "/T"}, "/", {"TABVIEW_DISPLAY=text"});
+  ASSERT_EQ(text.exit_status, 0) << text.err;
+  std::vector<std::string> summary;
+  for (size_t at = 0, nl; (nl = text.out.find('\n', at)) != std::string::npos; at = nl + 1)
+    summary.push_back(text.out.substr(at, nl - at));
+  ASSERT_EQ(summary.size(), 5u);
+
+  ASSERT_TRUE(tmux->Resize(60, 20));
+  Run(std::string("TABVIEW_DISPLAY=terminal TABVIEW_TERMINAL=truecolor ") + TABVIEW_BINARY + " " +
+      table);
+  const std::string notice = "A larger terminal (80x30 or more) shows every label.";
+  for (int screen = 1; screen <= 2; ++screen) {
+    SCOPED_TRACE(screen);
+    ASSERT_TRUE(tmux->WaitUntil([&](const std::string& c) {
+      return c.find(notice) != std::string::npos && c.find(screen == 1 ? "Milliseconds" : "Bytes") !=
+                                                         std::string::npos;
+    })) << tmux->last_capture();
+    const CapturedScreen shown = ParseCapture(tmux->Capture(true));
+    for (int row = 0; row < 5; ++row) {
+      const std::vector<std::string> want = Words(summary[row]);
+      const std::vector<std::string> got = Words(Visible(shown, row));
+      ASSERT_GE(got.size(), 3u) << Visible(shown, row);
+      ASSERT_LE(got.size(), want.size()) << Visible(shown, row);
+      EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin())) << Visible(shown, row);
+    }
+    EXPECT_EQ(Visible(shown, 19).rfind(notice, 0), 0u) << Visible(shown, 19);
+    ASSERT_TRUE(tmux->SendKey(screen == 1 ? "Down" : "Up"));
+  }
+  // Back at a fresh prompt, with nothing of the arrow keys left on its line.
+  ExpectRestored();
+  std::string after = tmux->Capture();
+  // The summary on the normal screen, wrapped at 60 columns by the terminal.
+  after.erase(std::remove(after.begin(), after.end(), '\n'), after.end());
+  for (std::string line : summary) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    EXPECT_NE(after.find(line), std::string::npos) << line << "\nin\n" << tmux->Capture();
+  }
 }
 
 }  // namespace

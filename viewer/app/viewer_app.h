@@ -13,10 +13,12 @@
 
 namespace tabview {
 
-// The services one run uses; the process's own in ViewerMain, fakes in tests.
+// The services one run uses; the process's own in ViewerMain
+// (app/process_services.h), fakes in tests.
 struct ViewerEnvironment {
   Disk& disk;
   TextOut& out;            // the text screen (standard output)
+  std::ostream& document;  // standard output too, for the "/J" document's bytes
   std::ostream& errors;    // standard error: one line per failure
   DisplayFactory display;  // made only when charts are wanted
   // Runs only for the default table; gets the path of the table loaded.
@@ -27,8 +29,5 @@ struct ViewerEnvironment {
 // reported as one line on `env.errors`, "tabview: " first; nothing after it
 // runs.
 int RunViewer(const std::string& tail, ViewerEnvironment& env);
-
-// Runs tabview with the process's own services; returns the exit status.
-int ViewerMain(int argc, char** argv);
 
 }  // namespace tabview

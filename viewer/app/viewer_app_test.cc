@@ -7,23 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "table/table_format.h"
-#include "testing/fake_disk.h"
+#include "testing/memory_files.h"
+#include "testing/fake_display.h"
 #include "testing/table_writer.h"
 
 namespace tabview {
 namespace {
-
-class OffersDisplay : public Display {
- public:
-  explicit OffersDisplay(std::set<int16_t> modes) : modes_(std::move(modes)) {}
-  bool Offers(int16_t mode) const override { return mode == 0 || modes_.count(mode); }
-  Status Show(const Framebuffer&, const std::string&) override { return Status::Ok(); }
-  void WaitForKey(bool) override {}
-  void LeaveGraphics() override {}
-
- private:
-  std::set<int16_t> modes_;
-};
 
 const std::string kTable = MakeTable(
     {"Head one", "Head two", "Head three"},
@@ -37,19 +26,20 @@ const std::string kSummary =
     " Line turnaround time:  40.0 msec or up to  230.4 chars at 14,400 baud\n";
 
 struct Viewer {
-  FakeDisk disk;
+  MemoryFiles disk;
   StringTextOut out;
+  std::ostringstream document;
   std::ostringstream errors;
-  std::set<int16_t> graphics;  // modes the display offers
+  ModeSet graphics;  // modes the display offers
   int displays_made = 0;
   int dialogues = 0;
   std::string dialogue_table;  // the path the dialogue was given
 
   int operator()(const std::string& tail) {
-    ViewerEnvironment env{disk, out, errors,
+    ViewerEnvironment env{disk, out, document, errors,
                           [this](std::unique_ptr<Display>* d) {
                             ++displays_made;
-                            *d = std::make_unique<OffersDisplay>(graphics);
+                            *d = std::make_unique<FakeDisplay>(graphics);
                             return Status::Ok();
                           },
                           [this](const std::string& table_path) {
@@ -75,17 +65,18 @@ TEST(ViewerFlowTest, PhasesByCommandLine) {
       {"", "vantor.tab", {}, "Graphics screenmode required to display charts.\n", 1, 0},
       {"", "vantor.tab", {5, 6}, "Graphics screenmode required to display charts.\n", 1, 0},
       {"run1", "run1.tab", {}, "Graphics screenmode required to display charts.\n", 1, 0},
-      // a display with graphics: the charts, then the save dialogue for the
-      // default table only
-      {"", "vantor.tab", {12, 13}, "", 1, 1},
-      {"", "VANTOR.TAB", {12, 13}, "", 1, 1},  // the table as it was found
-      {"run1", "RUN1.tab", {12, 13}, "", 1, 0},
-      {"vantor", "vantor.tab", {1}, "", 1, 0},
+      // a display with graphics: the charts, the summary on the text screen
+      // once they are gone, then the save dialogue for the default table
+      // only
+      {"", "vantor.tab", {12, 13}, kSummary, 1, 1},
+      {"", "VANTOR.TAB", {12, 13}, kSummary, 1, 1},  // the table as it was found
+      {"run1", "RUN1.tab", {12, 13}, kSummary, 1, 0},
+      {"vantor", "vantor.tab", {1}, kSummary, 1, 0},
   };
   for (const auto& c : cases) {
     Viewer run;
     run.disk.AddFile(c.file, kTable);
-    run.graphics = c.graphics;
+    for (int16_t m : c.graphics) run.graphics.set(static_cast<size_t>(m));
     EXPECT_EQ(run(c.tail), 0) << c.tail;
     EXPECT_EQ(run.out.text(), c.out) << c.tail;
     EXPECT_EQ(run.errors.str(), "");
@@ -146,7 +137,7 @@ TEST(ViewerFlowTest, FailuresAreOneLineOnStandardErrorAndEndTheRun) {
     Viewer run;
     run.disk.AddFile("vantor.tab", c.bytes);
     if (c.unreadable) run.disk.FailReading("vantor.tab");
-    run.graphics = {12};
+    run.graphics = Modes({12});
     EXPECT_EQ(run(""), c.status);
     EXPECT_EQ(run.out.text(), c.out);
     EXPECT_EQ(run.errors.str(), c.error);

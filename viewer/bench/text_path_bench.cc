@@ -7,6 +7,7 @@
 // memory.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -41,6 +42,52 @@ void BM_LoadStatisticsHistogramsSummary(benchmark::State& state) {
   state.SetLabel(std::to_string(g_table.size()) + " bytes");
 }
 BENCHMARK(BM_LoadStatisticsHistogramsSummary)->Unit(benchmark::kMicrosecond);
+
+// The stages one by one, to show where the time of the whole goes.
+tabview::Measurements Loaded() {
+  tabview::StringTextOut out;
+  tabview::Measurements m;
+  if (!tabview::LoadMeasurements("big.tab", g_table, out, &m).ok()) std::abort();
+  return m;
+}
+
+void BM_Load(benchmark::State& state) {
+  for (auto _ : state) {
+    tabview::StringTextOut out;
+    tabview::Measurements m;
+    benchmark::DoNotOptimize(tabview::LoadMeasurements("big.tab", g_table, out, &m));
+    benchmark::DoNotOptimize(m.compressed_times.data());
+  }
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMicrosecond);
+
+void BM_Statistics(benchmark::State& state) {
+  const tabview::Measurements m = Loaded();
+  for (auto _ : state) benchmark::DoNotOptimize(tabview::ComputeSummaryFigures(m));
+}
+BENCHMARK(BM_Statistics)->Unit(benchmark::kMicrosecond);
+
+void BM_Histograms(benchmark::State& state) {
+  const tabview::Measurements m = Loaded();
+  for (auto _ : state) {
+    tabview::Histogram a = tabview::BuildHistogram(m.compressed_times, m.compressed_count);
+    tabview::Histogram b = tabview::BuildHistogram(m.uncompressed_times, m.compressed_count);
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
+  }
+}
+BENCHMARK(BM_Histograms)->Unit(benchmark::kMicrosecond);
+
+void BM_PrintSummary(benchmark::State& state) {
+  const tabview::Measurements m = Loaded();
+  const tabview::SummaryFigures f = tabview::ComputeSummaryFigures(m);
+  for (auto _ : state) {
+    tabview::StringTextOut out;
+    tabview::PrintSummary(out, m, f);
+    benchmark::DoNotOptimize(out.text().data());
+  }
+}
+BENCHMARK(BM_PrintSummary)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

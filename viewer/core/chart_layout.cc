@@ -12,6 +12,8 @@ namespace {
 constexpr int kGlyphWidth = 8;
 constexpr int kPad = 2;   // between the chart window's edge and its contents
 constexpr int kTick = 3;  // length of a tick mark
+constexpr int kTitleGap = 2;   // between the columns of the value axis title
+constexpr int kStubRows = 3;   // height of a column whose value is at its base
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -75,25 +77,32 @@ std::string Number(double v, int decimals) {
   return s;
 }
 
-// The value axis scale: ends rounded outward to whole ticks, at most
-// `max_intervals` tick intervals.
-ValueScale ComputeScale(const ChartAxis& axis, bool log, double vmin, double vmax,
-                        bool any_value, int max_intervals) {
-  double lo = axis.scale_min, hi = axis.scale_max;
-  if (axis.auto_scale && any_value) {
-    const double range = vmax - vmin;
-    if (vmin < 0) lo = vmin - 0.01 * range;
-    if (vmax > 0) hi = vmax + 0.01 * range;
-  }
-  if (hi < lo) std::swap(lo, hi);
-  if (!(hi > lo)) hi = lo + (std::fabs(lo) > 0 ? std::fabs(lo) : 1.0);
+// A span of values this much smaller than their size holds nothing a chart
+// can show but the noise in the last digits of a float: such values are
+// drawn as one value.
+constexpr double kNearlyEmptySpan = 1e-4;
+// The room left below and above values drawn as one, as a part of their size.
+constexpr double kMarginOfOneValue = 0.1;
+
+bool NearlyEmpty(double lo, double hi) {
+  const double size = std::max(std::fabs(lo), std::fabs(hi));
+  return size > 0 && std::isfinite(size) && hi - lo <= size * kNearlyEmptySpan;
+}
+
+// Tick spacing for `lo`..`hi` in at most about `max_intervals` intervals,
+// ends rounded outward to whole ticks (in place).
+double RoundToTicks(double& lo, double& hi, bool log, bool round_ends, int max_intervals) {
   const double raw = (hi - lo) / std::max(1, max_intervals);
-  double step = log ? std::max(1.0, std::ceil(raw - 1e-9)) : NiceStep(raw);
-  if (axis.auto_scale) {
+  const double step = log ? std::max(1.0, std::ceil(raw - 1e-9)) : NiceStep(raw);
+  if (round_ends) {
     lo = std::floor(lo / step + 1e-6) * step;
     hi = std::ceil(hi / step - 1e-6) * step;
     if (!(hi > lo)) hi = lo + step;
   }
+  return step;
+}
+
+ValueScale ScaleOf(double lo, double hi, double step, bool log) {
   ValueScale s;
   s.low = static_cast<float>(lo);
   s.high = static_cast<float>(hi);
@@ -103,6 +112,35 @@ ValueScale ComputeScale(const ChartAxis& axis, bool log, double vmin, double vma
   else
     s.base = s.low <= 0 && s.high >= 0 ? 0.0f : s.low > 0 ? s.low : s.high;
   return s;
+}
+
+// The value axis scale: ends rounded outward to whole ticks, at most
+// `max_intervals` tick intervals.  Auto-scaled, the given ends stay unless
+// values lie beyond them; but values (and given ends) that are all equal,
+// or nearly (see kNearlyEmptySpan), are drawn as one value with a margin of
+// a tenth of it on either side, on ticks of 1, 2 or 5 times a power of ten.
+ValueScale ComputeScale(const ChartAxis& axis, bool log, double vmin, double vmax,
+                        bool any_value, int max_intervals) {
+  double lo = axis.scale_min, hi = axis.scale_max;
+  if (axis.auto_scale && any_value) {
+    const double range = vmax - vmin;
+    if (vmin < 0) lo = vmin - 0.01 * range;
+    if (vmax > 0) hi = vmax + 0.01 * range;
+  }
+  if (hi < lo) std::swap(lo, hi);
+  if (axis.auto_scale && any_value && !log) {
+    const double first = std::min({lo, vmin}), last = std::max({hi, vmax});
+    if (NearlyEmpty(first, last)) {
+      const double margin = std::max(std::fabs(first), std::fabs(last)) * kMarginOfOneValue;
+      lo = first - margin;
+      hi = last + margin;
+      const double step = RoundToTicks(lo, hi, log, true, max_intervals);
+      return ScaleOf(lo, hi, step, log);
+    }
+  }
+  if (!(hi > lo)) hi = lo + (std::fabs(lo) > 0 ? std::fabs(lo) : 1.0);
+  const double step = RoundToTicks(lo, hi, log, axis.auto_scale, max_intervals);
+  return ScaleOf(lo, hi, step, log);
 }
 
 int Justified(int16_t justify, int left, int right, int width) {
@@ -145,248 +183,347 @@ ChartPalette DefaultChartPalette(int highest) {
   return p;
 }
 
-ChartLayout LayoutColumnChart(const ChartSettings& s, const ScreenMode& mode,
-                              const ChartPalette& palette,
-                              std::span<const std::string> labels,
-                              std::span<const float> values, int count) {
-  ChartLayout L;
-  // Outcomes that stop the chart come first.
-  if (count <= 0) { L.outcome = kChartNoData; return L; }
-  if (s.chart_kind < kBarChart || s.chart_kind > kPieChart) { L.outcome = kChartBadType; return L; }
-  if (s.legend.shown && s.legend.user_placed) {
-    const ChartWindow& w = s.legend.legend_window;
-    if (w.x1 < 0 || w.y1 < 0 || w.x1 >= w.x2 || w.y1 >= w.y2 || w.x2 >= mode.width || w.y2 >= mode.height) {
-      L.outcome = kChartBadLegendWindow;
-      return L;
+namespace {
+
+// One column chart being laid out, stage by stage: the checked settings,
+// the rows of the chart window, the scale, the value axis, the columns and
+// the category axis with its title.  Each stage adds its items to `L` in
+// drawing order.
+class ColumnChartBuilder {
+ public:
+  ColumnChartBuilder(const ChartSettings& s, const ScreenMode& mode, const ChartPalette& palette,
+                     std::span<const std::string> labels, std::span<const float> values, int count)
+      : s_(s), mode_(mode), palette_(palette), labels_(labels), values_(values), count_(count),
+        ch_(mode.cell_height) {}
+
+  ChartLayout Build() {
+    if (!CheckSettings()) return std::move(out_);
+    PlaceRows();
+    ChooseScale();
+    if (!PlaceValueAxis()) { out_.outcome = kChartDataWindowTooSmall; return std::move(out_); }
+    out_.data_window = data_;
+    out_.outcome = warning_;
+    AddValueAxis();
+    AddColumns();
+    AddCategoryAxis();
+    return std::move(out_);
+  }
+
+ private:
+  uint8_t Colour(int entry) const { return palette_[((entry % 16) + 16) % 16]; }
+  double ValueAt(int slot) const {
+    return slot < static_cast<int>(values_.size()) ? static_cast<double>(values_[slot]) : 0.0;
+  }
+  // A value in axis units: its logarithm on a log axis (NaN for none).
+  double AxisUnits(double x) const {
+    if (!log_) return x;
+    return x > 0 ? LogOf(x, vaxis_.log_base) : std::numeric_limits<double>::quiet_NaN();
+  }
+  // The pixel row of `t` (axis units, clamped to the scale).
+  int RowOf(double t) const {
+    const double lo = out_.scale.low, hi = out_.scale.high;
+    t = std::clamp(t, lo, hi);
+    return data_.y2 + 1 - static_cast<int>(std::lround((t - lo) / (hi - lo) * data_height_));
+  }
+  double TickAt(int i) const { return static_cast<double>(out_.scale.low) + i * out_.scale.step; }
+
+  bool CheckSettings();
+  void PlaceRows();
+  void ChooseScale();
+  bool PlaceValueAxis();
+  void AddValueAxis();
+  void ColumnRows(int slot_index, ColumnItem& c) const;
+  void AddColumns();
+  void AddCategoryAxis();
+
+  const ChartSettings& s_;
+  const ScreenMode& mode_;
+  const ChartPalette& palette_;
+  std::span<const std::string> labels_;
+  std::span<const float> values_;
+  const int count_;
+  const int ch_;  // height of a text row
+
+  ChartLayout out_;
+  // Settings.
+  int16_t warning_ = kChartOk;
+  ChartAxis vaxis_;
+  bool log_ = false;
+  uint8_t axis_colour_ = 0;
+  // Rows.
+  PixelRect inner_;
+  std::string scale_title_, cat_title_;
+  int scale_title_y_ = 0, titles_bottom_ = 0, cat_title_y_ = 0, label_y_ = 0, axis_y_ = 0;
+  PixelRect data_;
+  int data_height_ = 0;
+  // Value axis.
+  int ticks_ = 0;
+  std::vector<std::string> tick_labels_;
+  std::vector<std::string> value_title_lines_;
+  int value_title_x_ = 0, tick_label_right_ = 0, axis_x_ = 0;
+  // Columns.
+  double slot_ = 0;
+};
+
+// Settings: the outcomes that stop the chart (false, with out_.outcome set),
+// then the warnings, with the value axis repaired where they allow.
+bool ColumnChartBuilder::CheckSettings() {
+  if (count_ <= 0) { out_.outcome = kChartNoData; return false; }
+  if (s_.chart_kind < kBarChart || s_.chart_kind > kPieChart) { out_.outcome = kChartBadType; return false; }
+  if (s_.legend.shown && s_.legend.user_placed) {
+    const ChartWindow& w = s_.legend.legend_window;
+    if (w.x1 < 0 || w.y1 < 0 || w.x1 >= w.x2 || w.y1 >= w.y2 || w.x2 >= mode_.width || w.y2 >= mode_.height) {
+      out_.outcome = kChartBadLegendWindow;
+      return false;
     }
   }
-  int16_t warning = kChartOk;
-  if (s.chart_style < kStyleSideBySide || s.chart_style > kStyleStacked) warning = kChartBadStyle;
-  ChartAxis vaxis = s.value_axis;
-  const bool log = vaxis.range_type == kLogAxis;
-  if (log && (vaxis.log_base <= 0 || vaxis.log_base == 1.0f)) {
-    if (warning == kChartOk) warning = kChartBadLogBase;
-    vaxis.log_base = 10.0f;
+  if (s_.chart_style < kStyleSideBySide || s_.chart_style > kStyleStacked) warning_ = kChartBadStyle;
+  vaxis_ = s_.value_axis;
+  log_ = vaxis_.range_type == kLogAxis;
+  if (log_ && (vaxis_.log_base <= 0 || vaxis_.log_base == 1.0f)) {
+    if (warning_ == kChartOk) warning_ = kChartBadLogBase;
+    vaxis_.log_base = 10.0f;
   }
-  if (!vaxis.auto_scale && vaxis.scale_factor == 0) {
-    if (warning == kChartOk) warning = kChartZeroScaleFactor;
-    vaxis.scale_factor = 1.0f;
+  if (!vaxis_.auto_scale && vaxis_.scale_factor == 0) {
+    if (warning_ == kChartOk) warning_ = kChartZeroScaleFactor;
+    vaxis_.scale_factor = 1.0f;
   }
+  out_.background = Colour(s_.chart_window.background);
+  out_.border = s_.chart_window.border;
+  out_.border_colour = Colour(s_.chart_window.border_colour);
+  out_.column_colour = Colour(s_.series_colour);
+  axis_colour_ = Colour(vaxis_.axis_colour);
+  return true;
+}
 
-  auto colour = [&](int entry) { return palette[((entry % 16) + 16) % 16]; };
-  const int ch = mode.cell_height;
-  L.background = colour(s.chart_window.background);
-  L.border = s.chart_window.border;
-  L.border_colour = colour(s.chart_window.border_colour);
-  L.column_colour = colour(s.series_colour);
-  const uint8_t axis_colour = colour(vaxis.axis_colour);
+// Corners and plot area: the chart window kept on the screen, and its rows.
+// From the top: main title (added here), scale title, data; from the
+// bottom: category axis title, category labels, ticks, the axis.
+void ColumnChartBuilder::PlaceRows() {
+  const PixelRect win{std::max<int>(0, s_.chart_window.x1), std::max<int>(0, s_.chart_window.y1),
+                      std::min<int>(mode_.width - 1, s_.chart_window.x2),
+                      std::min<int>(mode_.height - 1, s_.chart_window.y2)};
+  out_.chart_window = win;
+  inner_ = {win.x1 + kPad, win.y1 + kPad, win.x2 - kPad, win.y2 - kPad};
+  const int inner_width = inner_.x2 - inner_.x1 + 1;
 
-  // The chart window, kept on the screen.
-  PixelRect win{std::max<int>(0, s.chart_window.x1), std::max<int>(0, s.chart_window.y1),
-                std::min<int>(mode.width - 1, s.chart_window.x2),
-                std::min<int>(mode.height - 1, s.chart_window.y2)};
-  L.chart_window = win;
-  PixelRect inner{win.x1 + kPad, win.y1 + kPad, win.x2 - kPad, win.y2 - kPad};
-  const int inner_width = inner.x2 - inner.x1 + 1;
-
-  // Rows from the top: main title, scale title, data; from the bottom:
-  // category axis title, category labels, ticks, the axis.
-  int top = inner.y1;
+  int top = inner_.y1;
   const std::vector<std::string> title_lines =
-      WrapWords(s.main_title.text, std::max(0, inner_width) / kGlyphWidth, 3);
-  const uint8_t title_colour = colour(s.main_title.colour);
+      WrapWords(s_.main_title.text, std::max(0, inner_width) / kGlyphWidth, 3);
+  const uint8_t title_colour = Colour(s_.main_title.colour);
   for (const std::string& line : title_lines) {
-    L.texts.push_back({Justified(s.main_title.justify, inner.x1, inner.x2, TextWidth(line)), top,
+    out_.texts.push_back({Justified(s_.main_title.justify, inner_.x1, inner_.x2, TextWidth(line)), top,
                        line, title_colour, false});
-    top += ch;
+    top += ch_;
   }
-  if (!title_lines.empty()) top += ch / 2;
-  std::string scale_title(Trim(vaxis.scale_title.text));
-  if (log) {
+  if (!title_lines.empty()) top += ch_ / 2;
+  scale_title_ = std::string(Trim(vaxis_.scale_title.text));
+  if (log_) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "Log %g", static_cast<double>(vaxis.log_base));
-    scale_title = buf;
+    std::snprintf(buf, sizeof buf, "Log %g", static_cast<double>(vaxis_.log_base));
+    scale_title_ = buf;
   }
-  const int scale_title_y = top;
-  const int titles_bottom = top;  // what lies below is free left of the axis
-  top += scale_title.empty() ? ch / 2 : ch + ch / 2;
+  scale_title_y_ = top;
+  titles_bottom_ = top;  // what lies below is free left of the axis
+  top += scale_title_.empty() ? ch_ / 2 : ch_ + ch_ / 2;
 
-  int bottom = inner.y2;
-  const std::string cat_title(Trim(s.category_axis.axis_title.text));
-  int cat_title_y = 0;
-  if (!cat_title.empty()) {
-    cat_title_y = bottom - ch + 1;
-    bottom -= ch;
+  int bottom = inner_.y2;
+  cat_title_ = std::string(Trim(s_.category_axis.axis_title.text));
+  if (!cat_title_.empty()) {
+    cat_title_y_ = bottom - ch_ + 1;
+    bottom -= ch_;
   }
-  const bool cat_labelled = s.category_axis.labelled;
   // The lowest tick label reaches half a row below the axis; category
   // labels start below it and below the tick marks.
-  int label_y = 0;
-  if (cat_labelled) {
-    label_y = bottom - ch + 1;
-    bottom = label_y - std::max(kTick + 2, ch / 2 + 1);
+  if (s_.category_axis.labelled) {
+    label_y_ = bottom - ch_ + 1;
+    bottom = label_y_ - std::max(kTick + 2, ch_ / 2 + 1);
   } else {
-    bottom -= std::max(kTick, ch / 2);
+    bottom -= std::max(kTick, ch_ / 2);
   }
-  const int axis_y = bottom;  // the category axis line
-  PixelRect data;
-  data.y1 = top;
-  data.y2 = axis_y - 1;
+  axis_y_ = bottom;  // the category axis line
+  data_.y1 = top;
+  data_.y2 = axis_y_ - 1;
+  data_height_ = data_.y2 - data_.y1 + 1;
+}
 
-  // The scale, from the values and the data window's height.
-  const float* v = values.data();
-  auto value_at = [&](int slot) -> double {
-    return slot < static_cast<int>(values.size()) ? static_cast<double>(v[slot]) : 0.0;
-  };
-  auto axis_units = [&](double x) -> double {
-    if (!log) return x;
-    return x > 0 ? LogOf(x, vaxis.log_base) : std::numeric_limits<double>::quiet_NaN();
-  };
+// Scale: from the values and the data window's height.
+void ColumnChartBuilder::ChooseScale() {
   double vmin = std::numeric_limits<double>::infinity(), vmax = -vmin;
-  for (int i = 1; i <= count; ++i) {
-    const double t = axis_units(value_at(i));
+  for (int i = 1; i <= count_; ++i) {
+    const double t = AxisUnits(ValueAt(i));
     if (!std::isfinite(t)) continue;
     vmin = std::min(vmin, t);
     vmax = std::max(vmax, t);
   }
   const bool any_value = vmin <= vmax;
-  const int data_height = data.y2 - data.y1 + 1;
-  const int max_intervals = std::clamp(data_height / (ch + ch / 2), 1, 10);
-  L.scale = ComputeScale(vaxis, log, vmin, vmax, any_value, max_intervals);
-  const double lo = L.scale.low, hi = L.scale.high;
-  auto row_of = [&](double t) {
-    t = std::clamp(t, lo, hi);
-    return data.y2 + 1 - static_cast<int>(std::lround((t - lo) / (hi - lo) * data_height));
-  };
+  const int max_intervals = std::clamp(data_height_ / (ch_ + ch_ / 2), 1, 10);
+  out_.scale = ComputeScale(vaxis_, log_, vmin, vmax, any_value, max_intervals);
+}
 
-  // Tick labels decide how much room the value axis takes on the left.
-  const int ticks = static_cast<int>(std::lround((hi - lo) / L.scale.step));
-  std::vector<std::string> tick_labels;
+// Ticks and labels, first their room: the tick labels and the value axis
+// title decide where the value axis stands.  False when no data window is
+// left.
+bool ColumnChartBuilder::PlaceValueAxis() {
+  const double lo = out_.scale.low, hi = out_.scale.high;
+  ticks_ = static_cast<int>(std::lround((hi - lo) / out_.scale.step));
   size_t tick_chars = 0;
-  for (int i = 0; i <= ticks; ++i) {
-    tick_labels.push_back(vaxis.labelled ? TickLabel(vaxis, static_cast<float>(lo + i * L.scale.step), L.scale.step)
-                                         : std::string());
-    tick_chars = std::max(tick_chars, tick_labels.back().size());
+  for (int i = 0; i <= ticks_; ++i) {
+    tick_labels_.push_back(vaxis_.labelled ? TickLabel(vaxis_, static_cast<float>(TickAt(i)), out_.scale.step)
+                                           : std::string());
+    tick_chars = std::max(tick_chars, tick_labels_.back().size());
   }
-  int left = inner.x1;
-  const std::string value_title(Trim(vaxis.axis_title.text));
+  int left = inner_.x1;
+  const std::string value_title(Trim(vaxis_.axis_title.text));
   // The value axis title reads upwards beside the tick labels, in as many
   // columns as its words need (at most three).
-  const int value_title_x = left;
-  const int title_room = std::max(0, (inner.y2 - titles_bottom + 1) / kGlyphWidth);
-  const std::vector<std::string> value_title_lines =
-      value_title.empty() ? std::vector<std::string>() : WrapWords(value_title, title_room, 3);
-  const int title_pitch = ch + 2;  // a little space between the columns
-  left += static_cast<int>(value_title_lines.size()) * title_pitch;
-  const int tick_label_right = left + static_cast<int>(tick_chars) * kGlyphWidth - 1;
-  left = tick_label_right + 2 + kTick;
-  const int axis_x = left;  // the value axis line
-  data.x1 = axis_x + 1;
-  data.x2 = inner.x2 - 2;
-  if (data.empty() || data_height <= 0) { L.outcome = kChartDataWindowTooSmall; return L; }
-  L.data_window = data;
-  L.outcome = warning;
-  const uint8_t text_colour = axis_colour;
+  value_title_x_ = left;
+  const int title_room = std::max(0, (inner_.y2 - titles_bottom_ + 1) / kGlyphWidth);
+  if (!value_title.empty()) value_title_lines_ = WrapWords(value_title, title_room, 3);
+  left += static_cast<int>(value_title_lines_.size()) * (ch_ + kTitleGap);
+  tick_label_right_ = left + static_cast<int>(tick_chars) * kGlyphWidth - 1;
+  left = tick_label_right_ + 2 + kTick;
+  axis_x_ = left;  // the value axis line
+  data_.x1 = axis_x_ + 1;
+  data_.x2 = inner_.x2 - 2;
+  return !data_.empty() && data_height_ > 0;
+}
 
-  if (!scale_title.empty())
-    L.texts.push_back({std::max(inner.x1, tick_label_right - TextWidth(scale_title) + 1), scale_title_y,
-                       scale_title, colour(vaxis.scale_title.colour), false});
-  for (size_t i = 0; i < value_title_lines.size(); ++i) {
-    const std::string& t = value_title_lines[i];
-    const int y = std::clamp(data.y1 + (data_height - TextWidth(t)) / 2, titles_bottom,
-                             std::max(titles_bottom, inner.y2 - TextWidth(t) + 1));
-    L.texts.push_back({value_title_x + static_cast<int>(i) * title_pitch, y, t, colour(vaxis.axis_title.colour), true});
+// Ticks and labels: scale title, value axis title, grid lines, ticks with
+// their labels and the two axis lines.
+void ColumnChartBuilder::AddValueAxis() {
+  if (!scale_title_.empty())
+    out_.texts.push_back({std::max(inner_.x1, tick_label_right_ - TextWidth(scale_title_) + 1), scale_title_y_,
+                       scale_title_, Colour(vaxis_.scale_title.colour), false});
+  const int title_pitch = ch_ + kTitleGap;
+  for (size_t i = 0; i < value_title_lines_.size(); ++i) {
+    const std::string& t = value_title_lines_[i];
+    const int y = std::clamp(data_.y1 + (data_height_ - TextWidth(t)) / 2, titles_bottom_,
+                             std::max(titles_bottom_, inner_.y2 - TextWidth(t) + 1));
+    out_.texts.push_back({value_title_x_ + static_cast<int>(i) * title_pitch, y, t,
+                       Colour(vaxis_.axis_title.colour), true});
   }
-
-  // Grid lines, then ticks with their labels.
-  const uint8_t grid_colour = colour(vaxis.grid_colour);
-  for (int i = 0; i <= ticks; ++i) {
-    const int y = row_of(lo + i * L.scale.step);
-    if (vaxis.grid && y <= data.y2) L.lines.push_back({data.x1, y, data.x2, y, grid_colour, true});
+  const uint8_t grid_colour = Colour(vaxis_.grid_colour);
+  for (int i = 0; i <= ticks_; ++i) {
+    const int y = RowOf(TickAt(i));
+    if (vaxis_.grid && y <= data_.y2) out_.lines.push_back({data_.x1, y, data_.x2, y, grid_colour, true});
   }
-  for (int i = 0; i <= ticks; ++i) {
-    const int y = row_of(lo + i * L.scale.step);
-    L.lines.push_back({axis_x - kTick, y, axis_x - 1, y, axis_colour, false});
-    const std::string& t = tick_labels[i];
+  for (int i = 0; i <= ticks_; ++i) {
+    const int y = RowOf(TickAt(i));
+    out_.lines.push_back({axis_x_ - kTick, y, axis_x_ - 1, y, axis_colour_, false});
+    const std::string& t = tick_labels_[i];
     if (!t.empty())
-      L.texts.push_back({tick_label_right - TextWidth(t) + 1, y - ch / 2, t, text_colour, false});
+      out_.texts.push_back({tick_label_right_ - TextWidth(t) + 1, y - ch_ / 2, t, axis_colour_, false});
   }
-  L.lines.push_back({axis_x, data.y1, axis_x, axis_y, axis_colour, false});
-  L.lines.push_back({axis_x, axis_y, data.x2, axis_y, axis_colour, false});
+  out_.lines.push_back({axis_x_, data_.y1, axis_x_, axis_y_, axis_colour_, false});
+  out_.lines.push_back({axis_x_, axis_y_, data_.x2, axis_y_, axis_colour_, false});
+}
 
-  // Columns: one per value, or per pixel column the envelope of the values
-  // that share it.
-  const int width = data.x2 - data.x1 + 1;
-  const double slot = static_cast<double>(width) / count;
-  L.base_y = row_of(L.scale.base);
-  auto rows_of = [&](int slot_index, ColumnItem& c) {
-    const double t = axis_units(value_at(slot_index));
-    const int y = std::isfinite(t) ? row_of(t) : L.base_y;
-    c.flat = y == L.base_y;
-    if (y < L.base_y) { c.top = y; c.bottom = L.base_y - 1; }
-    else if (y > L.base_y) { c.top = L.base_y; c.bottom = y - 1; }
-    else { c.top = c.bottom = L.base_y - 1; }
-  };
-  if (slot >= 1.0) {
-    const int gap = slot >= 4.0 ? std::max(1, static_cast<int>(slot * 0.25)) : 0;
-    L.columns.reserve(count);
-    for (int i = 0; i < count; ++i) {
-      ColumnItem c;
-      c.x1 = data.x1 + static_cast<int>(std::floor(i * slot)) + gap / 2;
-      c.x2 = data.x1 + static_cast<int>(std::floor((i + 1) * slot)) - 1 - (gap - gap / 2);
-      if (c.x2 < c.x1) c.x2 = c.x1;
-      rows_of(i + 1, c);
-      L.columns.push_back(c);
-    }
+// The rows of the column of slot `slot_index`, between its value and the
+// base.  A value of 0 (or, on a log axis, the base itself) at the base is
+// flat: the one row just above the base.  Any other value whose row is the
+// base's (a value at a scale end, or too small for a row of its own) gets a
+// stub of kStubRows rows towards its side of the base, so that it never
+// looks like a missing value.
+void ColumnChartBuilder::ColumnRows(int slot_index, ColumnItem& c) const {
+  const double t = AxisUnits(ValueAt(slot_index));
+  const int y = std::isfinite(t) ? RowOf(t) : out_.base_y;
+  c.flat = y == out_.base_y;
+  if (y < out_.base_y) { c.top = y; c.bottom = out_.base_y - 1; }
+  else if (y > out_.base_y) { c.top = out_.base_y; c.bottom = y - 1; }
+  else { c.top = c.bottom = out_.base_y - 1; }
+  if (!c.flat || log_ || !std::isfinite(t) || t == 0) return;
+  const ValueScale& sc = out_.scale;
+  const bool up = sc.base == sc.low ? true : sc.base == sc.high ? false : t > sc.base;
+  c.flat = false;
+  if (up) {
+    c.top = std::max(data_.y1, out_.base_y - kStubRows);
+    c.bottom = out_.base_y - 1;
   } else {
-    L.columns.reserve(width);
-    int current = -1;
-    for (int i = 0; i < count; ++i) {
-      const int x = data.x1 + std::min(width - 1, static_cast<int>(std::floor(i * slot)));
-      ColumnItem c;
-      rows_of(i + 1, c);
-      c.x1 = c.x2 = x;
-      if (x != current) {
-        L.columns.push_back(c);
-        current = x;
-      } else {
-        ColumnItem& e = L.columns.back();
-        e.top = std::min(e.top, c.top);
-        e.bottom = std::max(e.bottom, c.bottom);
-        e.flat = e.flat && c.flat;
-      }
-    }
+    c.top = out_.base_y;
+    c.bottom = std::min(data_.y2, out_.base_y + kStubRows - 1);
   }
+}
 
-  // Category labels: every k-th, so that neighbours keep a character's gap.
-  if (cat_labelled) {
+// Columns: one per value, or per pixel column the envelope of the values
+// that share it.
+void ColumnChartBuilder::AddColumns() {
+  const int width = data_.x2 - data_.x1 + 1;
+  slot_ = static_cast<double>(width) / count_;
+  out_.base_y = RowOf(out_.scale.base);
+  if (slot_ >= 1.0) {
+    const int gap = slot_ >= 4.0 ? std::max(1, static_cast<int>(slot_ * 0.25)) : 0;
+    out_.columns.reserve(count_);
+    for (int i = 0; i < count_; ++i) {
+      ColumnItem c;
+      c.x1 = data_.x1 + static_cast<int>(std::floor(i * slot_)) + gap / 2;
+      c.x2 = data_.x1 + static_cast<int>(std::floor((i + 1) * slot_)) - 1 - (gap - gap / 2);
+      if (c.x2 < c.x1) c.x2 = c.x1;
+      ColumnRows(i + 1, c);
+      out_.columns.push_back(c);
+    }
+    return;
+  }
+  out_.columns.reserve(width);
+  int current = -1;
+  for (int i = 0; i < count_; ++i) {
+    const int x = data_.x1 + std::min(width - 1, static_cast<int>(std::floor(i * slot_)));
+    ColumnItem c;
+    ColumnRows(i + 1, c);
+    c.x1 = c.x2 = x;
+    if (x != current) {
+      out_.columns.push_back(c);
+      current = x;
+    } else {
+      ColumnItem& e = out_.columns.back();
+      e.top = std::min(e.top, c.top);
+      e.bottom = std::max(e.bottom, c.bottom);
+      e.flat = e.flat && c.flat;
+    }
+  }
+}
+
+// Titles: category labels, every k-th so that neighbours keep a
+// character's gap, then the category axis title.
+void ColumnChartBuilder::AddCategoryAxis() {
+  const int width = data_.x2 - data_.x1 + 1;
+  if (s_.category_axis.labelled) {
     int widest = 0;
-    const int n_labels = static_cast<int>(labels.size());
+    const int n_labels = static_cast<int>(labels_.size());
     auto label_at = [&](int slot_index) -> std::string_view {
-      return slot_index < n_labels ? Trim(labels[slot_index]) : std::string_view();
+      return slot_index < n_labels ? Trim(labels_[slot_index]) : std::string_view();
     };
-    for (int i = 1; i <= count; ++i) widest = std::max(widest, TextWidth(label_at(i)));
+    for (int i = 1; i <= count_; ++i) widest = std::max(widest, TextWidth(label_at(i)));
     if (widest > 0) {
-      const int k = std::max(1, static_cast<int>(std::ceil((widest + kGlyphWidth) / slot - 1e-9)));
-      const uint8_t label_colour = colour(s.category_axis.axis_colour);
-      for (int i = 0; i < count; i += k) {
+      const int k = std::max(1, static_cast<int>(std::ceil((widest + kGlyphWidth) / slot_ - 1e-9)));
+      const uint8_t label_colour = Colour(s_.category_axis.axis_colour);
+      for (int i = 0; i < count_; i += k) {
         const std::string_view t = label_at(i + 1);
-        const int centre = data.x1 + static_cast<int>(std::floor((i + 0.5) * slot));
+        const int centre = data_.x1 + static_cast<int>(std::floor((i + 0.5) * slot_));
         const int x = centre - TextWidth(t) / 2;
-        L.lines.push_back({centre, axis_y + 1, centre, axis_y + kTick, axis_colour, false});
-        if (t.empty() || x < inner.x1 || x + TextWidth(t) - 1 > inner.x2) continue;
-        L.texts.push_back({x, label_y, std::string(t), label_colour, false});
-        ++L.labels_shown;
+        out_.lines.push_back({centre, axis_y_ + 1, centre, axis_y_ + kTick, axis_colour_, false});
+        if (t.empty() || x < inner_.x1 || x + TextWidth(t) - 1 > inner_.x2) continue;
+        out_.texts.push_back({x, label_y_, std::string(t), label_colour, false});
+        ++out_.labels_shown;
       }
     }
   }
-  if (!cat_title.empty()) {
-    const std::string t = cat_title.substr(0, static_cast<size_t>(std::max(0, inner_width) / kGlyphWidth));
-    int x = data.x1 + (width - TextWidth(t)) / 2;
-    x = std::clamp(x, inner.x1, std::max(inner.x1, inner.x2 - TextWidth(t) + 1));
-    L.texts.push_back({x, cat_title_y, t, colour(s.category_axis.axis_title.colour), false});
+  if (!cat_title_.empty()) {
+    const int inner_width = inner_.x2 - inner_.x1 + 1;
+    const std::string t = cat_title_.substr(0, static_cast<size_t>(std::max(0, inner_width) / kGlyphWidth));
+    int x = data_.x1 + (width - TextWidth(t)) / 2;
+    x = std::clamp(x, inner_.x1, std::max(inner_.x1, inner_.x2 - TextWidth(t) + 1));
+    out_.texts.push_back({x, cat_title_y_, t, Colour(s_.category_axis.axis_title.colour), false});
   }
-  return L;
+}
+
+}  // namespace
+
+ChartLayout LayoutColumnChart(const ChartSettings& s, const ScreenMode& mode,
+                              const ChartPalette& palette,
+                              std::span<const std::string> labels,
+                              std::span<const float> values, int count) {
+  return ColumnChartBuilder(s, mode, palette, labels, values, count).Build();
 }
 
 void WriteBack(const ChartLayout& layout, ChartSettings& s) {

@@ -36,7 +36,9 @@ struct LineItem {
 
 // One column, or for columns narrower than a pixel the envelope of all the
 // columns that share a pixel column.  Rows top..bottom are filled; a flat
-// column (value at the base) fills the one row just above the base.
+// column (a value of 0 at the base, or on a log axis the base itself) fills
+// the one row just above the base; any other value at the base's row is a
+// stub of a few rows.
 struct ColumnItem {
   int x1 = 0, x2 = 0;
   int top = 0, bottom = 0;

@@ -135,6 +135,90 @@ TEST(ChartLayoutTest, LinearScaleEndsAndColumnBase) {
   }
 }
 
+std::vector<std::string> TickTexts(const ChartLayout& L) {
+  std::vector<std::string> ticks;
+  for (const TextItem& t : L.texts)
+    if (!t.upwards && t.y > L.data_window.y1 - 16 && t.x < L.data_window.x1) ticks.push_back(t.text);
+  return ticks;
+}
+
+// Tiny and damaged tables: values that are all equal, or differ only in
+// their last float digits, get ticks a reader would write around them and
+// columns of about half the height; an ordinary span keeps its scale.
+TEST(ChartLayoutTest, NearlyEqualValuesAreDrawnAsOneOnNiceTicks) {
+  const float bps = 1024.0f / 1.026f, fast = 1024.0f / 0.054f;
+  struct Case {
+    const char* what;
+    std::vector<float> values;
+    float given_min;
+    std::vector<std::string> ticks;
+    bool as_one = true;  // columns of about half the height
+  };
+  const Case cases[] = {
+      {"all samples equal, chart 6", {bps - 0.00005f, bps, bps}, bps, {"850", "900", "950", "1000", "1050", "1100"}},
+      {"all samples equal, chart 5", {bps, bps, bps}, bps, {"850", "900", "950", "1000", "1050", "1100"}},
+      {"one record, chart 6", {bps - 0.005f}, bps, {"850", "900", "950", "1000", "1050", "1100"}},
+      {"seconds per Kbyte", {1.026f, 1.026f}, 1.026f, {"0.90", "0.95", "1.00", "1.05", "1.10", "1.15"}},
+      {"54 ms samples, chart 6", {fast - 0.001f, fast}, fast, {"17000", "18000", "19000", "20000", "21000"}},
+      // Spans a chart can show keep their scale: up to the given maximum 0,
+      // or from the given minimum.
+      {"equal and negative", {-2.0f, -2.0f}, -2.0f, {"-2.0", "-1.5", "-1.0", "-0.5", "0.0"}, false},
+      {"ordinary span", {998.0f, 998.5f}, 998.0f, {"998.0", "998.1", "998.2", "998.3", "998.4", "998.5", "998.6"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n = static_cast<int>(c.values.size());
+    const ChartLayout L = Layout(LinearSettings(320, 288, 639, 479, c.given_min), {}, Slots(c.values), n);
+    ASSERT_EQ(L.outcome, kChartOk);
+    EXPECT_EQ(TickTexts(L), c.ticks);
+    const int height = L.data_window.y2 - L.data_window.y1 + 1;
+    for (const ColumnItem& col : L.columns) {
+      EXPECT_FALSE(col.flat);
+      EXPECT_GE(col.bottom - col.top + 1, 3);
+      if (c.as_one) {
+        EXPECT_GT(col.bottom - col.top + 1, height / 4);
+        EXPECT_LT(col.bottom - col.top + 1, height * 3 / 4);
+      }
+    }
+  }
+}
+
+// A value at the base's row shows as a stub, unless it is 0 (no data there)
+// or, on a log axis, the base itself (one record): those are the one flat
+// row above the base.
+TEST(ChartLayoutTest, ValuesAtTheBaseKeepAVisibleStubButZeroStaysFlat) {
+  struct Case {
+    const char* what;
+    std::vector<float> values;
+    float given_min;
+    std::vector<int> heights;  // rows of each column; 0 for a flat one
+  };
+  const Case cases[] = {
+      {"at the scale minimum", {1.0f, 1.5f}, 1.0f, {3, -1}},
+      {"below the given minimum", {0.9999f, 1.5f}, 1.0f, {3, -1}},
+      {"zero at zero", {0.0f, 1.5f}, 0.0f, {0, -1}},
+      {"too small for a row", {0.001f, 1000.0f}, 0.0f, {3, -1}},
+      {"negative, too small for a row", {-0.001f, 1000.0f}, -0.001f, {3, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n = static_cast<int>(c.values.size());
+    const ChartLayout L = Layout(LinearSettings(8, 96, 320, 288, c.given_min), {}, Slots(c.values), n);
+    ASSERT_EQ(L.outcome, kChartOk);
+    for (int i = 0; i < n; ++i) {
+      if (c.heights[i] < 0) continue;
+      const ColumnItem& col = L.columns[i];
+      EXPECT_EQ(col.flat, c.heights[i] == 0) << i;
+      EXPECT_EQ(col.flat ? 0 : col.bottom - col.top + 1, c.heights[i]) << i;
+      EXPECT_GE(col.top, L.data_window.y1) << i;
+      EXPECT_LE(col.bottom, L.data_window.y2) << i;
+    }
+  }
+  // Below a zero base the stub hangs down.
+  const ChartLayout L = Layout(LinearSettings(8, 96, 320, 288, -0.001f), {}, Slots({-0.001f, 1000.0f}), 2);
+  EXPECT_EQ(L.columns[0].top, L.base_y);
+}
+
 TEST(ChartLayoutTest, WriteBackStoresDataWindowScaleAndTicks) {
   ChartSettings s = LinearSettings(8, 96, 320, 288, 0.324f);
   const std::vector<float> v = Slots({0.324f, 0.594f});

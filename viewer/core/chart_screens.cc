@@ -1,5 +1,6 @@
 #include "core/chart_screens.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/graphics_mode.h"
 #include "core/histogram.h"
 #include "core/number_template.h"
+#include "core/series_slot.h"
 #include "core/summary.h"
 
 namespace tabview {
@@ -43,11 +45,6 @@ void SetCorners(ChartSettings& s, const Corners& c) {
   s.chart_window.y2 = c.y2;
 }
 
-// Slot i of a series; slots the series does not have read as 0.
-float Slot(const std::vector<float>& series, int i) {
-  return i >= 0 && i < static_cast<int>(series.size()) ? series[i] : 0.0f;
-}
-
 // Turns slots 1..n of `series` into bytes per second; a zero sample takes
 // the largest throughput before it (-1 when there is none).  Returns the
 // smallest value stored.
@@ -66,10 +63,10 @@ float ToBytesPerSecond(std::vector<float>& series, int n) {
 // Entries 1..n of `labels` become the record numbers; returns the smallest
 // of slots 1..n of `series`, starting from slot 1.
 float NumberRecords(std::vector<std::string>& labels, const std::vector<float>& series, int n) {
-  float smallest = Slot(series, 1);
+  float smallest = SlotOrZero(series, 1);
   for (int i = 1; i <= n; ++i) {
     labels[i] = PlainNumberText(static_cast<int16_t>(i));
-    smallest = std::min(smallest, Slot(series, i));
+    smallest = std::min(smallest, SlotOrZero(series, i));
   }
   return smallest;
 }
@@ -84,17 +81,46 @@ void SetValueAxisForHistogram(ChartSettings& s) {
 
 void SetMainTitle(ChartSettings& s, std::string_view text) { SetTitleText(s.main_title, text); }
 
+// Whether `length` characters printed from text cell (col, row) on would
+// cover part of a text that a chart drew.
+bool MeetsChartText(const Framebuffer& fb, int col, int row, size_t length) {
+  const ScreenMode& m = fb.mode();
+  const int x1 = col * m.cell_width, y1 = row * m.cell_height;
+  const int x2 = std::min<int>(m.width, x1 + static_cast<int>(length) * m.cell_width) - 1;
+  const int y2 = y1 + m.cell_height - 1;
+  for (const PixelLabel& l : fb.labels()) {
+    const int len = static_cast<int>(l.cp437.size()) * 8;
+    const int w = l.upwards ? m.cell_height : len, h = l.upwards ? len : m.cell_height;
+    if (l.x <= x2 && x1 <= l.x + w - 1 && l.y <= y2 && y1 <= l.y + h - 1) return true;
+  }
+  return false;
+}
+
+// To the first text cell wholly inside `window` (a chart that drew
+// nothing, so its room is free), or as far right on that row as a text of
+// `length` characters needs to end on it.
+void MoveIntoWindow(GraphicsTextOut& text, const ScreenMode& m, const ChartWindow& window,
+                    size_t length) {
+  const int first = (std::max<int>(0, window.x1) + m.cell_width - 1) / m.cell_width;
+  const int col = std::min(first, m.text_cols - static_cast<int>(length));
+  const int row = (std::max<int>(0, window.y1) + m.cell_height - 1) / m.cell_height;
+  text.MoveTo(col, row);
+}
+
 // One run of the chart phase on an open display.
 class ChartPhaseRun {
  public:
-  ChartPhaseRun(TextOut& text, Display& display, Measurements& m, const ChartObserver& observe)
-      : text_(text), display_(display), m_(m), observe_(observe), service_(display) {}
+  // `drawn` (when not null) gets each chart drawn.
+  ChartPhaseRun(TextOut& text, Display& display, Measurements& m, std::vector<DrawnChart>* drawn)
+      : text_(text), display_(display), m_(m), drawn_(drawn), service_(OfferedModes(display)) {}
 
   Status Run(ChartPhaseEnd* end);
 
  private:
   // After a chart operation: false (and the message shown) on a failure.
-  bool Check(int16_t outcome, const char* screen_name, Status* status);
+  // `failed`: the settings of the chart that failed, if it was one.
+  bool Check(int16_t outcome, const char* screen_name, Status* status,
+             const ChartSettings* failed = nullptr);
   // Draws chart number `chart` and checks the outcome.
   bool Draw(int chart, ChartSettings& s, std::span<const std::string> labels,
             std::span<const float> values, int16_t count, Status* status);
@@ -102,14 +128,19 @@ class ChartPhaseRun {
   TextOut& text_;
   Display& display_;
   Measurements& m_;
-  const ChartObserver& observe_;
+  std::vector<DrawnChart>* drawn_;
   ChartService service_;
 };
 
-bool ChartPhaseRun::Check(int16_t outcome, const char* screen_name, Status* status) {
+bool ChartPhaseRun::Check(int16_t outcome, const char* screen_name, Status* status,
+                          const ChartSettings* failed) {
   if (outcome == 0) return true;
   const std::string message = ChartErrorText(outcome);
-  service_.text()->WriteLine(message);
+  GraphicsTextOut& text = *service_.text();
+  if (failed != nullptr && outcome >= kFirstFatalChartError &&
+      MeetsChartText(*service_.screen(), text.col(), text.row(), message.size()))
+    MoveIntoWindow(text, service_.screen()->mode(), failed->chart_window, message.size());
+  text.WriteLine(message);
   *status = display_.Show(*service_.screen(), screen_name);
   display_.LeaveGraphics();
   // The graphics screen is gone once the program ends; the message stays
@@ -121,14 +152,14 @@ bool ChartPhaseRun::Check(int16_t outcome, const char* screen_name, Status* stat
 bool ChartPhaseRun::Draw(int chart, ChartSettings& s, std::span<const std::string> labels,
                          std::span<const float> values, int16_t count, Status* status) {
   const int16_t outcome = service_.DrawChart(s, labels, values, count);
-  if (observe_) observe_(chart, s, values, count);
-  return Check(outcome, chart <= 2 ? "screen-1" : "screen-2", status);
+  if (drawn_) drawn_->push_back({chart, s, std::vector<float>(values.begin(), values.end()), count});
+  return Check(outcome, chart <= 2 ? "screen-1" : "screen-2", status, &s);
 }
 
 Status ChartPhaseRun::Run(ChartPhaseEnd* end) {
   *end = ChartPhaseEnd::kEndProgram;
   Status status;
-  const int16_t mode = FindGraphicsMode(display_);
+  const int16_t mode = FindGraphicsMode(OfferedModes(display_));
   if (mode == 0) {
     text_.WriteLine("Graphics screenmode required to display charts.");
     return status;
@@ -234,7 +265,7 @@ Status ChartPhaseRun::Run(ChartPhaseEnd* end) {
 }  // namespace
 
 Status ShowChartScreens(const ChartPhase& phase, Measurements& m, bool text_only,
-                        ChartPhaseEnd* end) {
+                        ChartPhaseEnd* end, std::vector<DrawnChart>* drawn) {
   *end = ChartPhaseEnd::kEndProgram;
   if (text_only) {
     PrintSummary(phase.text, m, ComputeSummaryFigures(m));
@@ -243,7 +274,7 @@ Status ShowChartScreens(const ChartPhase& phase, Measurements& m, bool text_only
   std::unique_ptr<Display> display;
   Status s = phase.display(&display);
   if (!s.ok()) return s;
-  return ChartPhaseRun(phase.text, *display, m, phase.observe).Run(end);
+  return ChartPhaseRun(phase.text, *display, m, drawn).Run(end);
 }
 
 }  // namespace tabview

@@ -2,8 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <span>
+#include <vector>
 
 #include "core/chart_settings.h"
 #include "core/display.h"
@@ -18,20 +17,25 @@ enum class ChartPhaseEnd {
   kEndProgram,  // the program ends now (text only, no graphics, chart error)
 };
 
-// Sees each chart (1..6) right after it was drawn: the settings with the
-// layout written back, the values and the count it was drawn from.
-using ChartObserver = std::function<void(int chart, const ChartSettings& settings,
-                                         std::span<const float> values, int16_t count)>;
+// One chart (1..6) as it was drawn: the settings with the layout written
+// back, the values and the count it was drawn from.
+struct DrawnChart {
+  int chart = 0;
+  ChartSettings settings;
+  std::vector<float> values;
+  int16_t count = 0;
+};
 
 struct ChartPhase {
   TextOut& text;                  // the text screen
   const DisplayFactory& display;  // called only when charts are wanted
-  ChartObserver observe = {};     // for tests; may be empty
 };
 
 // Runs the phase on `m` (whose series the charts may overwrite).  A failed
 // Status (a display that cannot be made or used) also ends the program.
+// `drawn`, when given, gets every chart drawn, in order (one that failed
+// last).
 Status ShowChartScreens(const ChartPhase& phase, Measurements& m, bool text_only,
-                        ChartPhaseEnd* end);
+                        ChartPhaseEnd* end, std::vector<DrawnChart>* drawn = nullptr);
 
 }  // namespace tabview

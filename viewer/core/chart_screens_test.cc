@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/display_wrapper.h"
 #include "testing/fake_display.h"
 
 namespace tabview {
@@ -32,23 +33,11 @@ Measurements Table(std::vector<float> compressed, std::vector<float> uncompresse
   return m;
 }
 
-std::bitset<16> Modes(std::initializer_list<int> list) {
-  std::bitset<16> b;
-  for (int m : list) b.set(m);
-  return b;
-}
-
-struct Seen {
-  ChartSettings settings;
-  std::vector<float> values;
-  int16_t count = 0;
-};
-
 struct PhaseRun {
-  explicit PhaseRun(std::bitset<16> modes) : display(modes) {}
+  explicit PhaseRun(ModeSet modes) : display(modes) {}
   StringTextOut text;
   FakeDisplay display;
-  std::map<int, Seen> charts;
+  std::map<int, DrawnChart> charts;
   ChartPhaseEnd end = ChartPhaseEnd::kReturned;
   Status status;
   int displays_made = 0;
@@ -57,14 +46,15 @@ struct PhaseRun {
 void RunPhase(Measurements& m, PhaseRun& run, bool text_only = false) {
   DisplayFactory factory = [&run](std::unique_ptr<Display>* d) {
     ++run.displays_made;
-    *d = std::make_unique<ForwardingDisplay>(run.display);
+    *d = std::make_unique<DisplayWrapper>(run.display);
     return Status::Ok();
   };
-  ChartPhase phase{run.text, factory,
-                   [&run](int chart, const ChartSettings& s, std::span<const float> v, int16_t n) {
-                     run.charts[chart] = {s, std::vector<float>(v.begin(), v.end()), n};
-                   }};
-  run.status = ShowChartScreens(phase, m, text_only, &run.end);
+  std::vector<DrawnChart> drawn;
+  run.status = ShowChartScreens(ChartPhase{run.text, factory}, m, text_only, &run.end, &drawn);
+  for (DrawnChart& d : drawn) {
+    EXPECT_EQ(run.charts.count(d.chart), 0u) << "chart " << d.chart << " drawn twice";
+    run.charts[d.chart] = std::move(d);
+  }
 }
 
 TEST(ChartScreensTest, BothScreensWithTheirChartsKeyWaitsAndCorners) {
@@ -136,7 +126,7 @@ TEST(ChartScreensTest, ZeroSamplesInTheThroughputCharts) {
     PhaseRun run(Modes({12}));
     RunPhase(m, run);
     ASSERT_EQ(run.end, ChartPhaseEnd::kReturned);
-    const Seen& five = run.charts[5];
+    const DrawnChart& five = run.charts[5];
     EXPECT_EQ(std::vector<float>(five.values.begin() + 1, five.values.end()), c.bytes_per_second);
     const float smallest = *std::min_element(c.bytes_per_second.begin(), c.bytes_per_second.end());
     EXPECT_LE(five.settings.value_axis.scale_min, smallest);
@@ -182,27 +172,39 @@ TEST(ChartScreensTest, FirstThroughputOfChartSixLosesTheTurnaroundSpan) {
 TEST(ChartScreensTest, ChartFailuresEndOnTheirScreenWithTheMessage) {
   struct Case {
     const char* what;
+    int16_t mode;
     int16_t n_c, n_u;
     const char* screen;
     int charts;
+    std::string row_5;  // the text row below the five summary lines
   };
+  const std::string message = "No data in series (N=0)";
   const Case cases[] = {
-      {"no compressed records", 0, 3, "screen-1", 1},
-      {"no uncompressed records", 3, 0, "screen-2", 4},
+      {"no compressed records", 12, 0, 3, "screen-1", 1, message},
+      {"no compressed records, mode 9", 9, 0, 3, "screen-1", 1, message},
+      {"no uncompressed records", 12, 3, 0, "screen-2", 4, message},
+      // Chart 3's title lies on that row: the message goes into the room of
+      // chart 4, which drew nothing, instead of over the title.
+      {"no uncompressed records, mode 9", 9, 3, 0, "screen-2", 4, std::string(41, ' ') + message},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Measurements m = Table({0.324f, 0.378f, 0.324f}, {0.81f, 0.756f, 0.81f}, c.n_c, c.n_u);
-    PhaseRun run(Modes({12}));
+    PhaseRun run(Modes({c.mode}));
     RunPhase(m, run);
     ASSERT_TRUE(run.status.ok());
     EXPECT_EQ(run.end, ChartPhaseEnd::kEndProgram);
     ASSERT_EQ(run.display.shown.size(), std::string(c.screen) == "screen-1" ? 1u : 2u);
     const FakeDisplay::Shown& last = run.display.shown.back();
     EXPECT_EQ(last.name, c.screen);
-    // Below the five summary lines.
-    EXPECT_EQ(TextRow(last.screen, 5), "No data in series (N=0)");
-    EXPECT_EQ(run.text.text(), "No data in series (N=0)\n");
+    EXPECT_EQ(TextRow(last.screen, 5), c.row_5);
+    const int ch = last.screen.mode().cell_height;
+    const int x1 = 8 * static_cast<int>(c.row_5.size() - message.size()), x2 = 8 * static_cast<int>(c.row_5.size()) - 1;
+    for (const PixelLabel& l : last.screen.labels()) {  // no chart text under the message
+      const int lx2 = l.x + 8 * static_cast<int>(l.cp437.size()) - 1;
+      EXPECT_TRUE(l.upwards || lx2 < x1 || l.x > x2 || l.y + ch - 1 < 5 * ch || l.y > 6 * ch - 1) << l.cp437;
+    }
+    EXPECT_EQ(run.text.text(), message + "\n");
     EXPECT_EQ(static_cast<int>(run.charts.size()), c.charts);
     EXPECT_EQ(run.display.waits.size(), std::string(c.screen) == "screen-1" ? 0u : 1u);
   }
@@ -210,7 +212,7 @@ TEST(ChartScreensTest, ChartFailuresEndOnTheirScreenWithTheMessage) {
 
 TEST(ChartScreensTest, ModesThatGiveNoChartScreen) {
   struct Case {
-    std::bitset<16> offered;
+    ModeSet offered;
     const char* message;
   };
   const Case cases[] = {

@@ -15,7 +15,7 @@ constexpr int16_t kOutOfMemory = 7;
 int16_t ChartService::OpenChartScreen(int16_t mode) {
   chart_error_ = kChartOk;
   const ScreenMode* m = FindScreenMode(mode);
-  if (m == nullptr || !display_.Offers(mode)) return chart_error_ = kChartBadScreenMode;
+  if (m == nullptr || !offered_.test(static_cast<size_t>(mode))) return chart_error_ = kChartBadScreenMode;
   try {
     screen_ = std::make_unique<Screen>(*m);
   } catch (const std::bad_alloc&) {

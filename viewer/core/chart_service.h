@@ -12,18 +12,19 @@
 
 #include "core/chart_layout.h"
 #include "core/chart_settings.h"
-#include "core/display.h"
 #include "core/framebuffer.h"
 #include "core/graphics_text.h"
+#include "core/mode_set.h"
 
 namespace tabview {
 
 class ChartService {
  public:
-  explicit ChartService(const Display& display) : display_(display) {}
+  // A service for a display that offers the modes `offered`.
+  explicit ChartService(ModeSet offered) : offered_(offered) {}
 
   // A new, empty screen in graphics mode `mode`.  kChartBadScreenMode when
-  // the mode is no graphics mode or the display does not offer it,
+  // the mode is no graphics mode or is not offered,
   // kChartUnexpected + 7 when there is no memory for the screen; the screen
   // opened before, if any, then stays.
   int16_t OpenChartScreen(int16_t mode);
@@ -59,7 +60,7 @@ class ChartService {
     GraphicsTextOut text;
   };
 
-  const Display& display_;
+  ModeSet offered_;
   std::unique_ptr<Screen> screen_;
   int16_t chart_error_ = 0;
   std::array<uint8_t, 16> palette_{};

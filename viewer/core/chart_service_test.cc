@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "testing/fake_display.h"
 
 namespace tabview {
 namespace {
 
-std::bitset<16> AllGraphicsModes() {
-  std::bitset<16> b;
+ModeSet AllGraphicsModes() {
+  ModeSet b;
   for (int m : {1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13}) b.set(m);
   return b;
 }
@@ -26,20 +25,19 @@ ChartSettings Defaults() {
 TEST(ChartServiceTest, OpenChartScreenRefusesModesThatCannotBeSet) {
   struct Case {
     int16_t mode;
-    std::bitset<16> offered;
+    ModeSet offered;
     int16_t outcome;
   };
   const Case cases[] = {
       {12, AllGraphicsModes(), kChartOk},
       {13, AllGraphicsModes(), kChartOk},
-      {9, std::bitset<16>().set(10).set(11), kChartBadScreenMode},  // not offered
+      {9, ModeSet().set(10).set(11), kChartBadScreenMode},  // not offered
       {0, AllGraphicsModes(), kChartBadScreenMode},                  // the text screen
-      {5, std::bitset<16>().set(5), kChartBadScreenMode},            // no such mode
+      {5, ModeSet().set(5), kChartBadScreenMode},            // no such mode
       {-1, AllGraphicsModes(), kChartBadScreenMode},
   };
   for (const Case& c : cases) {
-    FakeDisplay display(c.offered);
-    ChartService service(display);
+    ChartService service(c.offered);
     EXPECT_EQ(service.OpenChartScreen(c.mode), c.outcome) << c.mode;
     EXPECT_EQ(service.chart_error(), c.outcome);
     EXPECT_EQ(service.screen() != nullptr, c.outcome == kChartOk);
@@ -55,8 +53,7 @@ TEST(ChartServiceTest, OpenChartScreenRefusesModesThatCannotBeSet) {
 }
 
 TEST(ChartServiceTest, FailedDrawsLeaveThePixelsAloneAndTheSettingsUnwritten) {
-  FakeDisplay display(AllGraphicsModes());
-  ChartService service(display);
+  ChartService service(AllGraphicsModes());
   ASSERT_EQ(service.OpenChartScreen(12), kChartOk);
   const std::vector<std::string> labels = {"", " 1", " 2"};
   const std::vector<float> values = {0.0f, 1.0f, 2.0f};
@@ -81,8 +78,7 @@ TEST(ChartServiceTest, FailedDrawsLeaveThePixelsAloneAndTheSettingsUnwritten) {
 }
 
 TEST(ChartServiceTest, PaletteCallsNeedAScreenAndSixteenEntries) {
-  FakeDisplay display(AllGraphicsModes());
-  ChartService service(display);
+  ChartService service(AllGraphicsModes());
   std::array<uint8_t, 16> p{};
   EXPECT_EQ(service.GetPaletteDef(&p), kChartPaletteNotReady);
   ASSERT_EQ(service.OpenChartScreen(1), kChartOk);
@@ -131,8 +127,7 @@ TEST(ChartServiceTest, ColumnsReadBackFromThePixels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    FakeDisplay display(AllGraphicsModes());
-    ChartService service(display);
+    ChartService service(AllGraphicsModes());
     ASSERT_EQ(service.OpenChartScreen(c.mode), kChartOk);
     int16_t w, h;
     service.GetChartScreenSize(&w, &h);

@@ -10,16 +10,21 @@ std::string Trim(const std::string& s) {
   return s.substr(first, last - first + 1);
 }
 
-// Where the switch stands: the first "/T" that is followed by a blank,
-// another "/" or the end of the tail.  A "/T" inside a path component
-// ("/TMP", "DATA/TESTS") is part of the name.
-size_t FindSwitch(const std::string& tail) {
-  for (size_t at = tail.find("/T"); at != std::string::npos;
-       at = tail.find("/T", at + 1)) {
+// Takes the switch "/" + `letter` out of `tail` (blanks in its place): the
+// first one that is followed by a blank, another "/" or the end of the
+// tail.  A "/T" inside a path component ("/TMP", "DATA/TESTS") is part of
+// the name.  Returns whether there was one.
+bool TakeSwitch(std::string& tail, char letter) {
+  const std::string mark = {'/', letter};
+  for (size_t at = tail.find(mark); at != std::string::npos; at = tail.find(mark, at + 1)) {
     const size_t next = at + 2;
-    if (next == tail.size() || tail[next] == ' ' || tail[next] == '/') return at;
+    if (next == tail.size() || tail[next] == ' ' || tail[next] == '/') {
+      tail[at] = ' ';
+      tail[at + 1] = ' ';
+      return true;
+    }
   }
-  return std::string::npos;
+  return false;
 }
 
 }  // namespace
@@ -38,12 +43,8 @@ CommandLine ParseCommandTail(const std::string& tail) {
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   CommandLine line;
-  const size_t at = FindSwitch(upper);
-  if (at != std::string::npos) {
-    line.text_only = true;
-    upper[at] = ' ';
-    upper[at + 1] = ' ';
-  }
+  line.text_only = TakeSwitch(upper, 'T');
+  line.json = TakeSwitch(upper, 'J');
   line.table_name = Trim(upper);
   return line;
 }

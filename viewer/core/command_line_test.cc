@@ -11,6 +11,7 @@ TEST(CommandLineTest, TailToTableAndSwitch) {
     const char* name;
     bool text_only;
     const char* built;
+    bool json = false;
   } cases[] = {
       {"", "", false, "vantor.tab"},
       {"/T", "", true, "vantor.tab"},
@@ -31,11 +32,21 @@ TEST(CommandLineTest, TailToTableAndSwitch) {
       {"/T /t", "/T", true, "/T.tab"},  // only the first switch is removed
       {"examples/example /T", "EXAMPLES/EXAMPLE", true, "EXAMPLES/EXAMPLE.tab"},
       {"r\xe9sum\xe9", "R\xe9SUM\xe9", false, "R\xe9SUM\xe9.tab"},  // only a-z change
+      // "/J" is read the same way, beside "/T"
+      {"/J", "", false, "vantor.tab", true},
+      {"run1 /j", "RUN1", false, "RUN1.tab", true},
+      {"run1/J", "RUN1", false, "RUN1.tab", true},
+      {"/j/t run1", "RUN1", true, "RUN1.tab", true},
+      {"/T/J", "", true, "vantor.tab", true},
+      {"/J/J", "/J", false, "/J.tab", true},
+      {"/jobs/run1", "/JOBS/RUN1", false, "/JOBS/RUN1.tab"},
+      {"runs/j/x", "RUNS  /X", false, "RUNS  /X.tab", true},  // as with /T
   };
   for (const auto& c : cases) {
     const CommandLine line = ParseCommandTail(c.tail);
     EXPECT_EQ(line.table_name, c.name) << "tail [" << c.tail << "]";
     EXPECT_EQ(line.text_only, c.text_only) << "tail [" << c.tail << "]";
+    EXPECT_EQ(line.json, c.json) << "tail [" << c.tail << "]";
     EXPECT_EQ(BuiltTableName(line), c.built) << "tail [" << c.tail << "]";
   }
 }

@@ -1,6 +1,6 @@
 // The viewer's door to the file system for finding and reading tables (the
 // save dialogue has its own, narrower service).  platform/posix_disk.h is
-// the real side; testing/fake_disk.h keeps files in memory for tests.
+// the real side; testing/memory_files.h keeps files in memory for tests.
 #pragma once
 
 #include <optional>
@@ -18,7 +18,8 @@ class Disk {
   // `name` names, matching each path component without regard to case: an
   // exact match wins, else the single case-blind match.  nullopt when there
   // is none, when several case-blind matches exist, or when the name is not
-  // a regular file (directory, FIFO, device, socket).
+  // a regular file (directory, FIFO, device, socket): the rule of
+  // core/name_match.h.
   virtual std::optional<std::string> FindOrdinaryFile(const std::string& name) = 0;
 
   // Reads the whole file at `path`, at most `limit` bytes; `*length` gets the

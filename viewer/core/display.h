@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/framebuffer.h"
+#include "core/mode_set.h"
 #include "core/status.h"
 
 namespace tabview {
@@ -37,6 +38,9 @@ class Display {
   // alternate screen.  Safe to call more than once.
   virtual void LeaveGraphics() = 0;
 };
+
+// The modes 0..15 that `display` offers.
+ModeSet OfferedModes(const Display& display);
 
 // Makes the display the chart screens go to; on failure `*display` stays
 // empty.  Called only when charts are wanted.

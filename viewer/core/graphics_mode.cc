@@ -2,9 +2,9 @@
 
 namespace tabview {
 
-int16_t FindGraphicsMode(const Display& display) {
+int16_t FindGraphicsMode(ModeSet offered) {
   for (int16_t m = 13; m >= 0; --m) {
-    if (!display.Offers(m)) continue;
+    if (!offered.test(static_cast<size_t>(m))) continue;
     switch (m) {
       case 13: case 12: return 12;
       case 11: case 10: case 9: return 9;

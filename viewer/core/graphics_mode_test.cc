@@ -7,17 +7,11 @@
 namespace tabview {
 namespace {
 
-class ModesDisplay : public Display {
- public:
-  explicit ModesDisplay(std::set<int16_t> modes) : modes_(std::move(modes)) {}
-  bool Offers(int16_t mode) const override { return modes_.count(mode) > 0; }
-  Status Show(const Framebuffer&, const std::string&) override { return Status::Ok(); }
-  void WaitForKey(bool) override {}
-  void LeaveGraphics() override {}
-
- private:
-  std::set<int16_t> modes_;
-};
+ModeSet Modes(const std::set<int16_t>& modes) {
+  ModeSet set;
+  for (int16_t m : modes) set.set(static_cast<size_t>(m));
+  return set;
+}
 
 TEST(FindGraphicsModeTest, FirstModeOfferedFrom13Down) {
   const struct {
@@ -33,8 +27,7 @@ TEST(FindGraphicsModeTest, FirstModeOfferedFrom13Down) {
       {{0, 1, 4, 11}, 9},
   };
   for (const auto& c : cases) {
-    const ModesDisplay display(c.offered);
-    EXPECT_EQ(FindGraphicsMode(display), c.used)
+    EXPECT_EQ(FindGraphicsMode(Modes(c.offered)), c.used)
         << "highest offered " << (c.offered.empty() ? -1 : *c.offered.rbegin());
   }
 }

@@ -57,6 +57,12 @@ void GraphicsTextOut::Write(std::string_view cp437) {
 
 void GraphicsTextOut::EndLine() { NextRow(); }
 
+void GraphicsTextOut::MoveTo(int col, int row) {
+  const ScreenMode& m = fb_.mode();
+  col_ = std::clamp(col, 0, std::max(0, m.text_cols - 1));
+  row_ = std::clamp(row, 0, std::max(0, m.text_rows - 1));
+}
+
 void GraphicsTextOut::Put(uint8_t ch) {
   const ScreenMode& m = fb_.mode();
   if (col_ >= m.text_cols) NextRow();

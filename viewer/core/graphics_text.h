@@ -36,6 +36,8 @@ class GraphicsTextOut : public TextOut {
 
   // Back to the top left corner (after the screen was cleared).
   void Home() { col_ = 0; row_ = 0; }
+  // To text column `col` of row `row` (both kept on the screen).
+  void MoveTo(int col, int row);
   int col() const { return col_; }
   int row() const { return row_; }
   void set_colour(uint8_t colour) { colour_ = colour; }

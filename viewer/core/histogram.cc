@@ -1,82 +1,142 @@
 #include "core/histogram.h"
 
 #include <algorithm>
-#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <utility>
+#include <vector>
 
 #include "core/number_template.h"
 
 namespace tabview {
 namespace {
 
+// One distinct value and its number of samples.
 struct Row {
-  float value;
-  float count;
+  float value;  // as it first occurred (0 and -0 are one value)
+  uint32_t count;
 };
 
-// Rows in order of first occurrence, as long as there are few distinct
-// values (the usual case: times on the 54 ms grid).  A small table keyed by
-// the sample's bits remembers the row of recent values; a miss searches the
-// rows one by one, so a clash in it costs time, never a wrong count.
-// Returns false, leaving `rows` partly filled, when more than `limit`
-// distinct values turn up.
-bool CountBySearch(const std::vector<float>& samples, size_t limit, std::vector<Row>* rows) {
-  struct Recent {
-    uint32_t bits = 0;
-    uint32_t row = 0;  // row + 1; 0 = empty
-  };
-  std::array<Recent, 256> recent{};
-  for (float x : samples) {
-    uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    Recent& memo = recent[(bits * 2654435761u) >> 24];
-    if (memo.row != 0 && memo.bits == bits) {
-      Row& r = (*rows)[memo.row - 1];
-      r.count = r.count + 1.0f;
-      continue;
-    }
-    auto it = std::find_if(rows->begin(), rows->end(), [x](const Row& r) { return r.value == x; });
-    if (it != rows->end()) {
-      it->count = it->count + 1.0f;
-    } else if (rows->size() == limit) {
-      return false;
-    } else {
-      rows->push_back({x, 1.0f});
-      it = rows->end() - 1;
-    }
-    memo = {bits, static_cast<uint32_t>(it - rows->begin()) + 1};
-  }
-  return true;
-}
+// Counts of equal samples in one pass: an open-addressed table from the
+// sample's bits to its row, grown to stay at most half full.  Equal values
+// have equal bits but for 0 and -0, which share a key; a NaN (no table
+// gives one) has a row for each of its bit patterns.
+class Counter {
+ public:
+  Counter() : slots_(kFirstSize) {}
 
-// The same rows for any number of distinct values, from a sorted copy.
-std::vector<Row> CountBySorting(std::vector<float> samples) {
-  std::sort(samples.begin(), samples.end());
-  std::vector<Row> rows;
-  for (float x : samples) {
-    if (!rows.empty() && rows.back().value == x)
-      rows.back().count = rows.back().count + 1.0f;
-    else
-      rows.push_back({x, 1.0f});
+  // Counts the samples [begin, end).
+  void AddAll(const float* begin, const float* end) {
+    // The table's state in locals, kept in registers across the hits and
+    // taken again after a miss (which may grow the table).
+    const Slot* slots = slots_.data();
+    Row* rows = rows_.data();
+    uint32_t shift = shift_;
+    for (const float* p = begin; p != end; ++p) {
+      uint32_t key;
+      std::memcpy(&key, p, sizeof key);
+      if (key == 0x80000000u) key = 0;  // -0 counts as 0
+      const Slot& s = slots[(key * kMultiplier) >> shift];
+      if (s.key == key && s.row_plus_one != 0) [[likely]] {
+        ++rows[s.row_plus_one - 1].count;
+      } else {
+        AddFurther(*p, key);
+        slots = slots_.data();
+        rows = rows_.data();
+        shift = shift_;
+      }
+    }
   }
-  return rows;
+
+  void Add(float x) { AddAll(&x, &x + 1); }
+
+  // Adds `times` samples of value x.
+  void AddMany(float x, uint32_t times) {
+    if (times == 0) return;
+    Add(x);
+    uint32_t key;
+    std::memcpy(&key, &x, sizeof key);
+    if (key == 0x80000000u) key = 0;
+    for (uint32_t i = Hash(key);; i = Next(i))
+      if (slots_[i].key == key && slots_[i].row_plus_one != 0) {
+        rows_[slots_[i].row_plus_one - 1].count += times - 1;
+        return;
+      }
+  }
+
+  std::vector<Row>& rows() { return rows_; }
+
+ private:
+  static constexpr size_t kFirstSize = 128;
+  struct Slot {
+    uint32_t key = 0;
+    uint32_t row_plus_one = 0;  // 0: empty
+  };
+
+  // Add past the first slot probed: a clash, or a new value.
+  [[gnu::noinline]] void AddFurther(float x, uint32_t key) {
+    for (uint32_t i = Hash(key);; i = Next(i)) {
+      Slot& s = slots_[i];
+      if (s.row_plus_one != 0 && s.key == key) {
+        ++rows_[s.row_plus_one - 1].count;
+        return;
+      }
+      if (s.row_plus_one == 0) {
+        rows_.push_back({x, 1});
+        s = {key, static_cast<uint32_t>(rows_.size())};
+        if (rows_.size() * 2 > slots_.size()) Grow();
+        return;
+      }
+    }
+  }
+
+  // The slot for a key (Fibonacci hashing: the top bits of the product).
+  static constexpr uint32_t kMultiplier = 2654435761u;
+  uint32_t Hash(uint32_t key) const { return (key * kMultiplier) >> shift_; }
+  uint32_t Next(uint32_t i) const { return (i + 1) & (static_cast<uint32_t>(slots_.size()) - 1); }
+
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    --shift_;
+    for (const Slot& s : old) {
+      if (s.row_plus_one == 0) continue;
+      uint32_t i = Hash(s.key);
+      while (slots_[i].row_plus_one != 0) i = Next(i);
+      slots_[i] = s;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  uint32_t shift_ = 32 - 7;  // 2^7 slots
+  std::vector<Row> rows_;
+};
+
+// Ascending values; NaN rows (no table gives them) last, by their bits, so
+// that the order is total.
+bool Before(const Row& a, const Row& b) {
+  const bool a_nan = std::isnan(a.value), b_nan = std::isnan(b.value);
+  if (a_nan || b_nan) {
+    if (a_nan != b_nan) return b_nan;
+    uint32_t ka, kb;
+    std::memcpy(&ka, &a.value, sizeof ka);
+    std::memcpy(&kb, &b.value, sizeof kb);
+    return ka < kb;
+  }
+  return a.value < b.value;
 }
 
 }  // namespace
 
 Histogram BuildHistogram(const std::vector<float>& series, int16_t n) {
-  std::vector<float> samples;
-  samples.reserve(n > 0 ? n : 0);
-  for (int i = 1; i <= n; ++i)
-    samples.push_back(static_cast<size_t>(i) < series.size() ? series[i] : 0.0f);
+  Counter counter;
+  // Slots 1..n the series holds, then those beyond it, which read as 0.
+  const int held = std::max(0, std::min<int>(n, static_cast<int>(series.size()) - 1));
+  if (held > 0) counter.AddAll(series.data() + 1, series.data() + 1 + held);
+  if (n > held) counter.AddMany(0.0f, static_cast<uint32_t>(n - held));
 
-  std::vector<Row> rows;
-  if (!CountBySearch(samples, 64, &rows)) rows = CountBySorting(std::move(samples));
-  // Distinct values: no ties, so any sort gives the one ascending order.
-  std::sort(rows.begin(), rows.end(),
-            [](const Row& a, const Row& b) { return a.value < b.value; });
+  std::vector<Row>& rows = counter.rows();
+  std::sort(rows.begin(), rows.end(), Before);  // distinct values: one order
 
   Histogram h;
   h.category_count = static_cast<int16_t>(rows.size());
@@ -87,7 +147,8 @@ Histogram BuildHistogram(const std::vector<float>& series, int16_t n) {
   for (const Row& r : rows) {
     const float ms = static_cast<float>(static_cast<long double>(r.value) * 1000.0L);
     h.category_labels.push_back(PlainNumberText(ms));
-    h.category_counts.push_back(r.count);
+    // Exact: a count is at most 32767, and adding 1.0f counted the same.
+    h.category_counts.push_back(static_cast<float>(r.count));
   }
   return h;
 }

@@ -16,7 +16,9 @@ struct Histogram {
 
 // Histogram of slots 1..n of `series` (slots beyond its size read as 0).
 // There is no limit on the number of categories; zero samples (records too
-// fast to time) form a category of their own, labelled " 0".
+// fast to time) form a category of their own, labelled " 0" (0 and -0 are
+// one value).  NaN samples, which no table gives, come after all numbers,
+// a category for each bit pattern.
 Histogram BuildHistogram(const std::vector<float>& series, int16_t n);
 
 }  // namespace tabview

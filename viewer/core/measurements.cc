@@ -1,6 +1,8 @@
 #include "core/measurements.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "core/number_template.h"
 #include "table/table_format.h"
@@ -10,122 +12,180 @@ namespace {
 
 enum class Series { kCompressed, kUncompressed };
 
-// The three characters of an item code as one number.
+// The three characters of an item code as one number, as the first three
+// bytes of the item read little-endian.
 constexpr uint32_t Code(char a, char b, char c) {
-  return static_cast<uint32_t>(static_cast<unsigned char>(a)) << 16 |
+  return static_cast<uint32_t>(static_cast<unsigned char>(c)) << 16 |
          static_cast<uint32_t>(static_cast<unsigned char>(b)) << 8 |
-         static_cast<unsigned char>(c);
+         static_cast<unsigned char>(a);
+}
+uint32_t CodeOf(const TimeRecord& r) {
+  const auto* p = reinterpret_cast<const unsigned char*>(r.item.data());
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16;
+}
+
+// The nearest multiple of 54 (27 up) for d >= 0, truncated toward zero below.
+[[gnu::always_inline]] inline int64_t OnTheGrid(int64_t d) {
+  const int64_t q = d / 54;  // truncates toward zero
+  const int64_t r = d - 54 * q;
+  return 54 * q + (r > 26 ? 54 : 0);
 }
 
 const char* SeriesName(Series s) {
   return s == Series::kCompressed ? "compressed" : "uncompressed";
 }
 
-class Loader {
+// The time of a difference of stamps, float(OnTheGrid(d) / 1000.0) seconds.
+// Tables hold few distinct differences, so the times of recent ones are
+// kept, in a slot chosen by the difference's low bits.
+class TimeMemo {
  public:
-  Loader(std::string_view table_name, TextOut& reports, Measurements* m)
-      : name_(table_name), reports_(reports), m_(*m) {}
+  float Of(int64_t difference) {
+    Entry& e = entries_[static_cast<uint64_t>(difference) % entries_.size()];
+    if (e.difference != difference) [[unlikely]]
+      e = {difference, static_cast<float>(static_cast<double>(OnTheGrid(difference)) / 1000.0)};
+    return e.seconds;
+  }
 
-  // Applies one record; false after a fault, which fault() then holds.
-  bool Record(int64_t index, const TimeRecord& r) {
-    switch (Code(r.item[0], r.item[1], r.item[2])) {
-      case Code('B', 'S', 'I'): return Begin(index, r, Series::kCompressed);
-      case Code('C', 'S', 'I'): return Complete(index, r, Series::kCompressed);
-      case Code('B', 'S', 'C'): return Begin(index, r, Series::kUncompressed);
-      case Code('C', 'S', 'C'): return Complete(index, r, Series::kUncompressed);
+ private:
+  struct Entry {
+    int64_t difference = 0;
+    float seconds = 0.0f;  // a difference of 0 is 0 s from the start
+  };
+  std::array<Entry, 1024> entries_{};
+};
+
+// One series being filled: kept in locals of the loop, so that its count
+// stays in a register; written back to the measurements at the end.
+struct SeriesFill {
+  float* times;
+  int count;
+};
+
+[[gnu::noinline]] void ReportUnknown(TextOut& reports, const TimeRecord& r) {
+  reports.WriteLine("Unknown vantor.tab item:");
+  const std::array<TemplateValue, 2> values = {
+      TemplateValue(static_cast<double>(r.stamp) / 1000.0),
+      TemplateValue(std::string(r.item.data(), r.item.size()))};
+  PrintThroughTemplate(reports, "#####.##  \\ \\", values, true);
+}
+
+// The faults, kept out of the way of the loop over the records.
+[[gnu::cold, gnu::noinline]] Status Fault(std::string_view name, const Measurements& m,
+                                          int64_t index, const TimeRecord& r,
+                                          const std::string& what) {
+  return Status(StatusCode::kNotATable, std::string(name) + ": record " +
+                                            std::to_string(index + 1) + " of " +
+                                            std::to_string(m.record_count) + " (" +
+                                            std::string(r.code()) + "): " + what);
+}
+[[gnu::cold, gnu::noinline]] Status NoRoom(std::string_view name, const Measurements& m,
+                                           int64_t index, const TimeRecord& r, Series s) {
+  return Fault(name, m, index, r,
+               std::string("the ") + SeriesName(s) +
+                   " series has no room for any sample "
+                   "(the table has fewer than 2 records)");
+}
+[[gnu::cold, gnu::noinline]] Status Full(std::string_view name, const Measurements& m,
+                                         int64_t index, const TimeRecord& r, Series s,
+                                         int count) {
+  return Fault(name, m, index, r,
+               "sample " + std::to_string(count + 1) + " exceeds the capacity of the " +
+                   SeriesName(s) + " series (" + std::to_string(m.series_capacity) +
+                   ", half the record count)");
+}
+
+// Applies the records [0, count) of `bytes` to `m`, whose series are sized;
+// on a fault returns it with `m` as loaded up to there.
+Status ApplyRecords(std::string_view name, std::string_view bytes, int64_t count,
+                    TextOut& reports, Measurements& m) {
+  SeriesFill fills[2] = {{m.compressed_times.data(), 0}, {m.uncompressed_times.data(), 0}};
+  SeriesFill& compressed = fills[0];
+  SeriesFill& uncompressed = fills[1];
+  const int capacity = m.series_capacity;
+  int32_t previous_stamp = 0;
+  TimeMemo times;
+  Status fault;
+
+  auto begin = [&](SeriesFill& f, int64_t index, const TimeRecord& r, Series s) __attribute__((always_inline)) {
+    if (capacity == 0) {
+      fault = NoRoom(name, m, index, r, s);
+      return false;
+    }
+    previous_stamp = r.stamp;
+    f.count = 0;
+    f.times[1] = 0.0f;
+    return true;
+  };
+  auto complete = [&](SeriesFill& f, int64_t index, const TimeRecord& r, Series s) __attribute__((always_inline)) {
+    if (f.count >= capacity) [[unlikely]] {
+      fault = Full(name, m, index, r, s, f.count);
+      return false;
+    }
+    ++f.count;
+    const int64_t difference =
+        static_cast<int64_t>(r.stamp) - static_cast<int64_t>(previous_stamp);
+    f.times[f.count] = times.Of(difference);
+    previous_stamp = r.stamp;
+    return true;
+  };
+  // Applies one record; false after a fault.
+  auto record = [&](int64_t index, const TimeRecord& r) __attribute__((always_inline)) {
+    switch (CodeOf(r)) {
+      case Code('C', 'S', 'I'): return complete(compressed, index, r, Series::kCompressed);
+      case Code('C', 'S', 'C'): return complete(uncompressed, index, r, Series::kUncompressed);
+      case Code('B', 'S', 'I'): return begin(compressed, index, r, Series::kCompressed);
+      case Code('B', 'S', 'C'): return begin(uncompressed, index, r, Series::kUncompressed);
       case Code('E', 'S', 'I'):
       case Code('E', 'S', 'C'):
         return true;
       case Code('B', 'J', 'I'):
-        m_.jitter_span = static_cast<float>(r.stamp);
+        m.jitter_span = static_cast<float>(r.stamp);
         return true;
       case Code('E', 'J', 'I'):
         // The stored start (single precision) from the exact stamp; the
         // difference of these two is exact in double, then rounded once.
-        m_.jitter_span =
-            r.stamp != 0
-                ? static_cast<float>(static_cast<double>(r.stamp) -
-                                     static_cast<double>(m_.jitter_span))
-                : 0.0f;
+        m.jitter_span = r.stamp != 0 ? static_cast<float>(static_cast<double>(r.stamp) -
+                                                          static_cast<double>(m.jitter_span))
+                                     : 0.0f;
         return true;
       default:
-        ReportUnknown(r);
+        ReportUnknown(reports, r);
         return true;
     }
-  }
+  };
 
-  Status fault() const { return fault_; }
-
- private:
-  std::vector<float>& Times(Series s) {
-    return s == Series::kCompressed ? m_.compressed_times : m_.uncompressed_times;
+  // The records the file holds whole, read in place; then any the count
+  // takes in that it holds in part or not at all.
+  const int64_t length = static_cast<int64_t>(bytes.size());
+  const int64_t whole = std::min<int64_t>(count, (length - kHeaderSize) / kRecordSize);
+  const char* p = bytes.data() + kHeaderSize;
+  int64_t k = 0;
+  bool ok = true;
+  for (; ok && k < whole; ++k, p += kRecordSize) {
+    TimeRecord r;
+    r.stamp = DecodeFixed32(reinterpret_cast<const unsigned char*>(p));
+    std::memcpy(r.item.data(), p + 4, 4);
+    ok = record(k, r);
   }
-  int16_t& Count(Series s) {
-    return s == Series::kCompressed ? m_.compressed_count : m_.uncompressed_count;
-  }
-
-  bool Begin(int64_t index, const TimeRecord& r, Series s) {
-    if (m_.series_capacity == 0) return NoRoom(index, r, s);
-    previous_stamp_ = r.stamp;
-    Count(s) = 0;
-    Times(s)[1] = 0.0f;
-    return true;
-  }
-
-  bool Complete(int64_t index, const TimeRecord& r, Series s) {
-    int16_t& count = Count(s);
-    if (count >= m_.series_capacity) return Full(index, r, s);
-    ++count;
-    const int64_t difference =
-        static_cast<int64_t>(r.stamp) - static_cast<int64_t>(previous_stamp_);
-    Times(s)[count] = static_cast<float>(
-        static_cast<double>(Quantise(difference)) / 1000.0);
-    previous_stamp_ = r.stamp;
-    return true;
-  }
-
-  [[gnu::noinline]] void ReportUnknown(const TimeRecord& r) {
-    reports_.WriteLine("Unknown vantor.tab item:");
-    const std::array<TemplateValue, 2> values = {
-        TemplateValue(static_cast<double>(r.stamp) / 1000.0),
-        TemplateValue(std::string(r.item.data(), r.item.size()))};
-    PrintThroughTemplate(reports_, "#####.##  \\ \\", values, true);
-  }
-
-  // The faults, kept out of the way of the loop over the records.
-  [[gnu::cold, gnu::noinline]] bool NoRoom(int64_t index, const TimeRecord& r, Series s) {
-    return Fault(index, r, std::string("the ") + SeriesName(s) +
-                               " series has no room for any sample "
-                               "(the table has fewer than 2 records)");
-  }
-  [[gnu::cold, gnu::noinline]] bool Full(int64_t index, const TimeRecord& r, Series s) {
-    return Fault(index, r,
-                 "sample " + std::to_string(Count(s) + 1) + " exceeds the capacity of the " +
-                     SeriesName(s) + " series (" + std::to_string(m_.series_capacity) +
-                     ", half the record count)");
-  }
-
-  bool Fault(int64_t index, const TimeRecord& r, const std::string& what) {
-    fault_ = Status(StatusCode::kNotATable,
-                  std::string(name_) + ": record " + std::to_string(index + 1) +
-                      " of " + std::to_string(m_.record_count) + " (" +
-                      std::string(r.code()) + "): " + what);
-    return false;
-  }
-
-  std::string_view name_;
-  TextOut& reports_;
-  Measurements& m_;
-  int32_t previous_stamp_ = 0;
-  Status fault_;
-};
+  for (; ok && k < count; ++k) ok = record(k, RecordAt(bytes, k));
+  m.compressed_count = static_cast<int16_t>(compressed.count);
+  m.uncompressed_count = static_cast<int16_t>(uncompressed.count);
+  return ok ? Status::Ok() : fault;
+}
 
 }  // namespace
 
-int64_t Quantise(int64_t difference_ms) {
-  const int64_t q = difference_ms / 54;  // truncates toward zero
-  const int64_t r = difference_ms - 54 * q;
-  return 54 * q + (r > 26 ? 54 : 0);
+int64_t Quantise(int64_t difference_ms) { return OnTheGrid(difference_ms); }
+
+Status CheckTableLength(std::string_view table_name, int64_t length) {
+  if (length <= kMaxTableLength) return Status::Ok();
+  return Status(StatusCode::kNotATable,
+                std::string(table_name) + ": not a results table: " + std::to_string(length) +
+                    " bytes is longer than the largest table (" +
+                    std::to_string(kMaxTableLength) + " bytes, " +
+                    std::to_string(kMaxRecordCount) + " records)");
 }
 
 Status LoadMeasurements(std::string_view table_name, std::string_view bytes,
@@ -137,13 +197,8 @@ Status LoadMeasurements(std::string_view table_name, std::string_view bytes,
                   std::string(table_name) + ": not a results table: " +
                       std::to_string(length) +
                       " bytes is shorter than its 240-byte header");
+  if (Status s = CheckTableLength(table_name, length); !s.ok()) return s;
   const int64_t count = RecordCountForLength(length);
-  if (count > kMaxRecordCount)
-    return Status(StatusCode::kNotATable,
-                  std::string(table_name) + ": not a results table: " +
-                      std::to_string(length) + " bytes would hold " +
-                      std::to_string(count) + " records, more than " +
-                      std::to_string(kMaxRecordCount));
   out->record_count = static_cast<int16_t>(count);
   out->series_capacity = static_cast<int16_t>(count / 2);
   out->compressed_times.assign(out->series_capacity + 1, 0.0f);
@@ -151,11 +206,7 @@ Status LoadMeasurements(std::string_view table_name, std::string_view bytes,
   for (int i = 0; i < kHeaderLineCount; ++i)
     out->header_lines[i] = std::string(
         bytes.substr(static_cast<size_t>(i) * kHeaderLineLength, kHeaderLineLength));
-
-  Loader loader(table_name, reports, out);
-  for (int64_t k = 0; k < count; ++k)
-    if (!loader.Record(k, RecordAt(bytes, k))) return loader.fault();
-  return Status::Ok();
+  return ApplyRecords(table_name, bytes, count, reports, *out);
 }
 
 }  // namespace tabview

@@ -29,10 +29,14 @@ struct Measurements {
 // Taken in 64 bits so that differences of extreme stamps stay exact.
 int64_t Quantise(int64_t difference_ms);
 
+// Ok when a file of `length` bytes is no longer than the largest table;
+// else kNotATable naming `table_name`, the length and the limit.
+Status CheckTableLength(std::string_view table_name, int64_t length);
+
 // Loads the table held in `bytes` (the whole file).  Unknown items are
 // reported on `reports` as they pass.  `table_name` only names the file in
 // error messages.  Fails with kNotATable for a file shorter than the header
-// or longer than the largest table, and for a record that would put a
+// or longer than the largest table (CheckTableLength), and for a record that would put a
 // sample beyond its series' capacity; on failure `out` holds what was loaded
 // up to the fault and must not be shown.
 Status LoadMeasurements(std::string_view table_name, std::string_view bytes,

@@ -152,7 +152,7 @@ TEST(LoadTest, RefusesWhatIsNoTable) {
   } cases[] = {
       {std::string(239, 'x'), "run.tab: not a results table: 239 bytes is shorter than its 240-byte header"},
       {std::string(0, 'x'), "run.tab: not a results table: 0 bytes is shorter than its 240-byte header"},
-      {std::string(262380, '\0'), "run.tab: not a results table: 262380 bytes would hold 32768 records, more than 32767"},
+      {std::string(262380, '\0'), "run.tab: not a results table: 262380 bytes is longer than the largest table (262379 bytes, 32767 records)"},
   };
   for (const auto& c : cases) {
     Loaded l = LoadBytes(c.bytes);

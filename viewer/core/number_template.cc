@@ -1,5 +1,6 @@
 #include "core/number_template.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -113,6 +114,17 @@ std::string FormatNumber(const DecimalDigits& value, const Field& f, char letter
   return std::string(-excess, ' ') + int_part + fraction;
 }
 
+// The words for a value that is no number: "NaN", "Inf" or "-Inf" (a NaN
+// has no sign worth showing).
+std::string NonFiniteWords(double x) {
+  if (std::isnan(x)) return "NaN";
+  return x < 0 ? "-Inf" : "Inf";
+}
+
+// A value that is no number never fits a numeric field: the overflow form,
+// the overflow mark followed by its words, without blanks or decimals.
+std::string FormatNonFinite(double x) { return "%" + NonFiniteWords(x); }
+
 std::string FormatText(std::string text, const Field& f) {
   text.resize(f.width(), ' ');
   return text;
@@ -126,8 +138,10 @@ std::string FormatValue(const TemplateValue& v, const Field& f) {
     return FormatText(PlainNumberText(static_cast<float>(std::get<double>(v))), f);
   }
   if (auto* i = std::get_if<int16_t>(&v)) return FormatNumber(DigitsOf(int64_t{*i}), f, 'E');
-  if (auto* x = std::get_if<float>(&v)) return FormatNumber(DigitsOf(double{*x}), f, 'E');
-  if (auto* x = std::get_if<double>(&v)) return FormatNumber(DigitsOf(*x), f, 'D');
+  if (auto* x = std::get_if<float>(&v))
+    return std::isfinite(*x) ? FormatNumber(DigitsOf(double{*x}), f, 'E') : FormatNonFinite(*x);
+  if (auto* x = std::get_if<double>(&v))
+    return std::isfinite(*x) ? FormatNumber(DigitsOf(*x), f, 'D') : FormatNonFinite(*x);
   std::string s = std::get<std::string>(v);
   if (static_cast<int>(s.size()) < f.width()) s.insert(0, f.width() - s.size(), ' ');
   return s;
@@ -162,6 +176,10 @@ std::string PlainNumberText(int16_t value) {
 }
 
 std::string PlainNumberText(float value) {
+  if (!std::isfinite(value)) {
+    const std::string words = NonFiniteWords(value);
+    return words[0] == '-' ? words : " " + words;
+  }
   DecimalDigits d = DigitsOf(double{value});
   RoundToSignificant(d, 7);
   std::string out = d.negative ? "-" : " ";

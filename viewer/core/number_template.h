@@ -16,7 +16,11 @@ namespace tabview {
 
 using TemplateValue = std::variant<int16_t, float, double, std::string>;
 
-// The text that printing `values` through `tmpl` gives.
+// The text that printing `values` through `tmpl` gives.  A value too wide
+// for its numeric field takes the overflow form: "%" and the number in as
+// many characters as it needs (the exponent form when it needs 5 or more
+// beyond the field).  A NaN or an infinity always does: "%NaN", "%Inf",
+// "%-Inf".
 std::string FormatThroughTemplate(std::string_view tmpl,
                                   std::span<const TemplateValue> values);
 
@@ -24,7 +28,8 @@ std::string FormatThroughTemplate(std::string_view tmpl,
 void PrintThroughTemplate(TextOut& out, std::string_view tmpl,
                           std::span<const TemplateValue> values, bool end_line);
 
-// Plain number text: a sign character ("-" or a blank), then the number.
+// Plain number text: a sign character ("-" or a blank), then the number
+// (" NaN", " Inf", "-Inf" for a float that is none).
 std::string PlainNumberText(int16_t value);
 std::string PlainNumberText(float value);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace tabview {
@@ -71,6 +72,30 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{"\\   \\|", {std::string("toolong")}, "toolo|"}),
     ByIndex);
 
+constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInff = std::numeric_limits<float>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// A value that is no number is too wide for any field: the overflow mark
+// and its words, whatever the field's width, decimals or grouping; the
+// fields around it keep their own form.
+INSTANTIATE_TEST_SUITE_P(
+    NonFiniteValues, TemplateTest,
+    testing::Values(
+        TemplateCase{"####.#", {kNaNf}, "%NaN"},
+        TemplateCase{"####.#", {-kNaNf}, "%NaN"},
+        TemplateCase{"####.#", {kInff}, "%Inf"},
+        TemplateCase{"####.#", {-kInff}, "%-Inf"},
+        TemplateCase{"#", {kInf}, "%Inf"},
+        TemplateCase{"##,###,###.##", {-kInf}, "%-Inf"},
+        TemplateCase{"##########", {kNaN}, "%NaN"},
+        TemplateCase{"un-cmp:##,###;##,###.#;####", {kInff, kNaNf, 7.4f}, "un-cmp:%Inf;%NaN;   7"},
+        TemplateCase{" Line turnaround time:####.# msec ", {-kInff}, " Line turnaround time:%-Inf msec "},
+        TemplateCase{"#####.##  \\  \\", {kNaN, -kInff}, "%NaN  -Inf"},
+        TemplateCase{"\\   \\|", {kInff}, " Inf |"}),
+    ByIndex);
+
 struct PlainCase {
   float value;
   const char* expected;
@@ -89,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PlainCase{0.01234567f, " 1.234567E-02"}, PlainCase{0.0123f, " .0123"},
                     PlainCase{-2.5f, "-2.5"}, PlainCase{0.0f, " 0"},
                     PlainCase{1234567.0f, " 1234567"}, PlainCase{9999999.5f, " 1E+07"},
-                    PlainCase{108.0f, " 108"}, PlainCase{0.108f * 1000.0f, " 108"}),
+                    PlainCase{108.0f, " 108"}, PlainCase{0.108f * 1000.0f, " 108"},
+                    PlainCase{kNaNf, " NaN"}, PlainCase{kInff, " Inf"}, PlainCase{-kInff, "-Inf"}),
     ByIndex);
 
 TEST(PlainIntegerTest, SignThenDigits) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "testing/fake_dialogue_console.h"
-#include "testing/fake_save_files.h"
+#include "testing/memory_files.h"
 
 namespace tabview {
 namespace {
@@ -82,7 +82,7 @@ TEST(SaveDialogueTest, FollowsTheAnswers) {
   };
   for (const DialogueCase& c : cases) {
     FakeDialogueConsole console(c.script);
-    FakeSaveFiles files;
+    MemoryFiles files;
     files.AddFile("vantor.tab", Table());
     files.AddFile("other.tab", "other");
     Status s = SaveDialogue(console, files, "vantor.tab");
@@ -103,7 +103,7 @@ TEST(SaveDialogueTest, FollowsTheAnswers) {
 
 TEST(SaveDialogueTest, ShowsTheQuestionsExactly) {
   FakeDialogueConsole console({"y", "run2", "id"});
-  FakeSaveFiles files;
+  MemoryFiles files;
   files.AddFile("vantor.tab", Table());
   ASSERT_TRUE(SaveDialogue(console, files, "vantor.tab").ok());
   EXPECT_EQ(console.transcript(),
@@ -115,7 +115,7 @@ TEST(SaveDialogueTest, ShowsTheQuestionsExactly) {
 
 TEST(SaveDialogueTest, MovesTheTableThatWasLoaded) {
   FakeDialogueConsole console({"y", "run2", "id"});
-  FakeSaveFiles files;
+  MemoryFiles files;
   files.AddFile("VANTOR.TAB", Table());
   ASSERT_TRUE(SaveDialogue(console, files, "VANTOR.TAB").ok());
   EXPECT_EQ(files.files(), (std::map<std::string, std::string>{{"run2.tab", Saved("id")}}));
@@ -124,25 +124,25 @@ TEST(SaveDialogueTest, MovesTheTableThatWasLoaded) {
 TEST(SaveDialogueTest, AFailedMoveLeavesTheTableAndNamesBothFiles) {
   struct Fault {
     const char* name;
-    void (*arrange)(FakeSaveFiles&);
+    void (*arrange)(MemoryFiles&);
     std::map<std::string, std::string> files_after;
     std::string message;
   } faults[] = {
       {"destination created before the move",
-       [](FakeSaveFiles& f) { f.CreateBeforeMove("RUN2.TAB"); },
+       [](MemoryFiles& f) { f.CreateBeforeMove("RUN2.TAB"); },
        {{"vantor.tab", Table()}, {"RUN2.TAB", "another file"}},
        "cannot rename vantor.tab to run2.tab: RUN2.TAB exists"},
-      {"move refused", [](FakeSaveFiles& f) { f.FailMove("No such file or directory"); },
+      {"move refused", [](MemoryFiles& f) { f.FailMove("No such file or directory"); },
        {{"vantor.tab", Table()}},
        "cannot rename vantor.tab to run2.tab: No such file or directory"},
-      {"identifier not written", [](FakeSaveFiles& f) { f.FailWrite("Input/output error"); },
+      {"identifier not written", [](MemoryFiles& f) { f.FailWrite("Input/output error"); },
        {{"run2.tab", Table()}},
        "cannot write the identifier into run2.tab: Input/output error "
        "(the table is now named run2.tab)"},
   };
   for (const Fault& fault : faults) {
     FakeDialogueConsole console({"y", "run2", "id"});
-    FakeSaveFiles files;
+    MemoryFiles files;
     files.AddFile("vantor.tab", Table());
     fault.arrange(files);
     Status s = SaveDialogue(console, files, "vantor.tab");

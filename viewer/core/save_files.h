@@ -1,7 +1,7 @@
 // The file system as the save dialogue needs it: test a name, move the
 // table to its new name without ever replacing a file, and write the
 // identifier over its first header line.  platform/posix_save_files.h is
-// the real side; testing/fake_save_files.h keeps
+// the real side; testing/memory_files.h keeps
 // files in memory.
 #pragma once
 

@@ -1,7 +1,10 @@
 #include "core/series_statistics.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -89,6 +92,87 @@ TEST(SeriesStatisticsTest, EqualSamplesGiveSpreadZero) {
       EXPECT_EQ(f.peak_rate, static_cast<float>(1024.0L / x));
     }
   }
+}
+
+// The figures step by step in long double, every stored value rounded to
+// float: how they were always computed, to compare the fast loop with.
+SeriesFigures ExtendedReference(const std::vector<float>& series, int16_t n) {
+  using Wide = long double;
+  float peak = -99999.0f, sum = 0.0f, squares = 0.0f;
+  int used = 0;
+  bool rate_seen = false;
+  for (int i = 1; i <= n; ++i) {
+    const float x = static_cast<size_t>(i) < series.size() ? series[i] : 0.0f;
+    float r;
+    if (x != 0.0f) {
+      r = static_cast<float>(Wide{1024.0L} / x);
+      rate_seen = true;
+    } else if (rate_seen) {
+      r = peak;
+    } else {
+      continue;
+    }
+    ++used;
+    sum = static_cast<float>(Wide{sum} + r);
+    squares = static_cast<float>(Wide{squares} + Wide{r} * r);
+    if (r > peak) peak = r;
+  }
+  SeriesFigures f;
+  f.peak_rate = peak;
+  if (used == 0) return f;
+  const float mean = static_cast<float>(Wide{sum} / used);
+  f.mean_rate = mean;
+  if (used < 2 || mean == 0.0f) return f;
+  const Wide under_root = (Wide{squares} - Wide{mean} * sum) / (used - 1);
+  if (!(under_root > 0.0L)) return f;
+  const float deviation = static_cast<float>(std::sqrt(under_root));
+  const float spread = static_cast<float>(Wide{deviation} / mean * 100.0L);
+  if (std::isfinite(spread)) f.relative_spread = spread;
+  return f;
+}
+
+void ExpectSameBits(const SeriesFigures& got, const SeriesFigures& want) {
+  EXPECT_EQ(std::memcmp(&got.mean_rate, &want.mean_rate, sizeof(float)), 0)
+      << got.mean_rate << " " << want.mean_rate;
+  EXPECT_EQ(std::memcmp(&got.relative_spread, &want.relative_spread, sizeof(float)), 0)
+      << got.relative_spread << " " << want.relative_spread;
+  EXPECT_EQ(std::memcmp(&got.peak_rate, &want.peak_rate, sizeof(float)), 0)
+      << got.peak_rate << " " << want.peak_rate;
+}
+
+// The fast loop gives the extended figures to the bit, alone and side by
+// side, on grid times, on times of any bits, with zero samples and series
+// shorter than the count.
+TEST(SeriesStatisticsTest, SameBitsAsTheExtendedSteps) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 300; ++round) {
+    const int16_t n = static_cast<int16_t>(random() % 3000);
+    std::vector<float> a(random() % 3 == 0 ? n / 2 + 1 : n + 1), b(n + 1);
+    const int kind = round % 4;
+    for (std::vector<float>* v : {&a, &b}) {
+      for (float& x : *v) {
+        const uint32_t u = random();
+        if (kind == 0) x = static_cast<float>((u % 60) * 54) / 1000.0f;  // the grid, zeros
+        if (kind == 1) x = std::ldexp(static_cast<float>(u % 0xffffff + 1), -int(u % 60));
+        if (kind == 2) x = (u % 7 == 0 ? 0.0f : 1.0f) * (u % 2 ? -1.0f : 1.0f) * (0.001f * (u % 5000));
+        if (kind == 3) std::memcpy(&x, &u, sizeof x);  // any bits, NaN and infinities too
+      }
+    }
+    SCOPED_TRACE(round);
+    ExpectSameBits(SeriesStatistics(a, n), ExtendedReference(a, n));
+    const std::array<SeriesFigures, 2> both = SeriesStatisticsOfBoth(a, b, n);
+    ExpectSameBits(both[0], ExtendedReference(a, n));
+    ExpectSameBits(both[1], ExtendedReference(b, n));
+  }
+}
+
+// A sum of squares whose double sum falls exactly halfway between two floats
+// while the extended sum lies just above it: 2^-36 + 4099^2 rounds up to
+// float in extended precision, to even in double, and the spread shows it.
+TEST(SeriesStatisticsTest, SquaresHalfwayBetweenFloats) {
+  const std::vector<float> series = Series({std::ldexp(1.0f, 28), 1024.0f / 4099.0f});
+  ASSERT_EQ(1024.0f / series[2], 4099.0f);
+  ExpectSameBits(SeriesStatistics(series, 2), ExtendedReference(series, 2));
 }
 
 }  // namespace

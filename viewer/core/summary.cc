@@ -8,8 +8,9 @@ namespace tabview {
 
 SummaryFigures ComputeSummaryFigures(const Measurements& m) {
   // The compressed count serves for both series.
-  return {SeriesStatistics(m.compressed_times, m.compressed_count),
-          SeriesStatistics(m.uncompressed_times, m.compressed_count)};
+  const std::array<SeriesFigures, 2> both =
+      SeriesStatisticsOfBoth(m.compressed_times, m.uncompressed_times, m.compressed_count);
+  return {both[0], both[1]};
 }
 
 void PrintSummary(TextOut& out, const Measurements& m, const SummaryFigures& f) {
@@ -27,18 +28,25 @@ void PrintSummary(TextOut& out, const Measurements& m, const SummaryFigures& f) 
       TemplateValue(f.uncompressed.relative_spread)};
   PrintThroughTemplate(out, "un-cmp:##,###;##,###.#;####", second, true);
 
-  if (m.jitter_span == 0.0f) {
+  const std::optional<TurnaroundFigures> turnaround = ComputeTurnaround(m);
+  if (!turnaround) {
     out.WriteLine(
         "Jitter failed, probably line noise, no turnaround time measurement.");
     return;
   }
-  float t = static_cast<float>(static_cast<long double>(m.jitter_span) / 100.0L);
-  const std::array<TemplateValue, 1> msec = {TemplateValue(t)};
+  const std::array<TemplateValue, 1> msec = {TemplateValue(turnaround->msec)};
   PrintThroughTemplate(out, " Line turnaround time:####.# msec ", msec, false);
-  t = static_cast<float>(static_cast<long double>(t) / 1000.0L);
-  const std::array<TemplateValue, 1> chars = {
-      TemplateValue(static_cast<float>(static_cast<long double>(t) * 5760.0L))};
+  const std::array<TemplateValue, 1> chars = {TemplateValue(turnaround->chars)};
   PrintThroughTemplate(out, "or up to ####.# chars at 14,400 baud", chars, true);
+}
+
+std::optional<TurnaroundFigures> ComputeTurnaround(const Measurements& m) {
+  if (m.jitter_span == 0.0f) return std::nullopt;
+  TurnaroundFigures f;
+  f.msec = static_cast<float>(static_cast<long double>(m.jitter_span) / 100.0L);
+  const float seconds = static_cast<float>(static_cast<long double>(f.msec) / 1000.0L);
+  f.chars = static_cast<float>(static_cast<long double>(seconds) * 5760.0L);
+  return f;
 }
 
 }  // namespace tabview

@@ -2,25 +2,23 @@
 
 #include <string>
 
+#include "core/display_wrapper.h"
+
 namespace tabview {
 namespace {
 
-class RestrictedDisplay : public Display {
+// Offers the text screen and those of the inner display's modes that are
+// in the set; everything else goes on to the inner display.
+class RestrictedDisplay : public DisplayWrapper {
  public:
   RestrictedDisplay(std::unique_ptr<Display> inner, ModeSet modes)
-      : inner_(std::move(inner)), modes_(modes) {}
+      : DisplayWrapper(std::move(inner)), modes_(modes) {}
   bool Offers(int16_t mode) const override {
     if (mode == 0) return true;
-    return mode > 0 && mode < 16 && modes_.test(mode) && inner_->Offers(mode);
+    return mode > 0 && mode < 16 && modes_.test(mode) && inner().Offers(mode);
   }
-  Status Show(const Framebuffer& screen, const std::string& name) override {
-    return inner_->Show(screen, name);
-  }
-  void WaitForKey(bool drain) override { inner_->WaitForKey(drain); }
-  void LeaveGraphics() override { inner_->LeaveGraphics(); }
 
  private:
-  std::unique_ptr<Display> inner_;
   ModeSet modes_;
 };
 

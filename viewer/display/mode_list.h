@@ -2,17 +2,14 @@
 // adapter can be reproduced on any display.
 #pragma once
 
-#include <bitset>
 #include <memory>
 #include <string_view>
 
 #include "core/display.h"
+#include "core/mode_set.h"
 #include "core/status.h"
 
 namespace tabview {
-
-// Modes 0..15 that a list names.
-using ModeSet = std::bitset<16>;
 
 // Parses a list such as "9,10" or "2" (blanks allowed around the numbers;
 // "" names no mode) into the modes of an adapter that has them.  A listed

@@ -39,7 +39,7 @@ TEST(ModeListTest, ParsesListsOfModeNumbers) {
 }
 
 TEST(ModeListTest, RestrictedDisplayOffersTheTextScreenAndTheListedModesItHas) {
-  auto inner = std::make_unique<FakeDisplay>(std::bitset<16>().set(9).set(12));
+  auto inner = std::make_unique<FakeDisplay>(ModeSet().set(9).set(12));
   FakeDisplay* fake = inner.get();
   std::unique_ptr<Display> d = RestrictModes(std::move(inner), ModeSet().set(12).set(13));
   EXPECT_TRUE(d->Offers(0));
@@ -47,6 +47,7 @@ TEST(ModeListTest, RestrictedDisplayOffersTheTextScreenAndTheListedModesItHas) {
   EXPECT_FALSE(d->Offers(13));  // listed, but the display has not got it
   EXPECT_FALSE(d->Offers(9));   // not listed
   EXPECT_FALSE(d->Offers(-3));
+  EXPECT_EQ(OfferedModes(*d), ModeSet().set(0).set(12));
   d->WaitForKey(true);
   d->LeaveGraphics();
   EXPECT_EQ(fake->waits, std::vector<bool>{true});

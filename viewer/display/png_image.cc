@@ -1,28 +1,56 @@
 #include "display/png_image.h"
 
-#include <png.h>
-#include <zlib.h>
-
-#include <csetjmp>
+#include <array>
+#include <cstdint>
 #include <cstdio>
-#include <vector>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "display/run_deflate.h"
 
 namespace tabview {
 namespace {
 
-struct PngSink {
-  std::string* out;
-};
+// CRC-32 of PNG chunks (the polynomial of ISO 3309), a byte at a time.
+constexpr std::array<uint32_t, 256> kCrcTable = [] {
+  std::array<uint32_t, 256> t{};
+  for (uint32_t n = 0; n < 256; ++n) {
+    uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+    t[n] = c;
+  }
+  return t;
+}();
 
-void WriteToString(png_structp png, png_bytep data, png_size_t length) {
-  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-  sink->out->append(reinterpret_cast<const char*>(data), length);
+uint32_t Crc32(const char* data, size_t size) {
+  uint32_t c = 0xffffffffu;
+  for (size_t i = 0; i < size; ++i)
+    c = kCrcTable[(c ^ static_cast<uint8_t>(data[i])) & 0xff] ^ (c >> 8);
+  return c ^ 0xffffffffu;
 }
 
-void FlushNothing(png_structp) {}
+void PutBig32(std::string* out, uint32_t v) {
+  const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                     static_cast<char>(v >> 8), static_cast<char>(v)};
+  out->append(b, 4);
+}
 
-void OnPngError(png_structp png, png_const_charp) { std::longjmp(png_jmpbuf(png), 1); }
-void OnPngWarning(png_structp, png_const_charp) {}
+// Starts a chunk of type `type`; returns where its type begins, for
+// EndChunk.  The length is filled in by EndChunk.
+size_t BeginChunk(std::string* out, const char* type) {
+  PutBig32(out, 0);
+  const size_t at = out->size();
+  out->append(type, 4);
+  return at;
+}
+
+void EndChunk(std::string* out, size_t type_at) {
+  const uint32_t length = static_cast<uint32_t>(out->size() - type_at - 4);
+  for (int i = 0; i < 4; ++i)
+    (*out)[type_at - 4 + i] = static_cast<char>(length >> (24 - 8 * i));
+  PutBig32(out, Crc32(out->data() + type_at, out->size() - type_at));
+}
 
 }  // namespace
 
@@ -36,46 +64,56 @@ Status EncodePng(const Framebuffer& fb, std::string* png_out) {
   const ScreenMode& mode = fb.mode();
   const int width = mode.width, height = PictureHeight(mode);
   const int colours = mode.colours;
-  // Rows of the picture point into the framebuffer: row y shows screen row
-  // y * screen height / picture height.
-  std::vector<png_bytep> rows(height);
+  if (width <= 0 || height <= 0 || colours <= 0 || colours > 256)
+    return Status(StatusCode::kInternal, "cannot encode a PNG picture");
+
+  // The picture's rows, each a filter byte (0: none) and one palette index
+  // per pixel; row y shows screen row y * screen height / picture height.
+  const size_t row_bytes = static_cast<size_t>(width) + 1;
+  // (Every byte is written below: no need to clear them first.)
+  const size_t size = row_bytes * static_cast<size_t>(height);
+  const std::unique_ptr<uint8_t[]> rows = std::make_unique_for_overwrite<uint8_t[]>(size);
   const uint8_t* pixels = fb.pixels().data();
-  for (int y = 0; y < height; ++y)
-    rows[y] = const_cast<png_bytep>(pixels + static_cast<size_t>(y * mode.height / height) * width);
-  std::vector<png_color> palette(colours);
-  for (int i = 0; i < colours; ++i)
-    palette[i] = {fb.palette()[i].r, fb.palette()[i].g, fb.palette()[i].b};
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = rows.get() + static_cast<size_t>(y) * row_bytes;
+    row[0] = 0;
+    std::memcpy(row + 1, pixels + static_cast<size_t>(y * mode.height / height) * width,
+                static_cast<size_t>(width));
+  }
 
   std::string bytes;
-  bytes.reserve(64 * 1024);
-  PngSink sink{&bytes};
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
-  if (png == nullptr) return Status(StatusCode::kInternal, "cannot start a PNG picture");
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    return Status(StatusCode::kInternal, "cannot encode a PNG picture");
+  bytes.reserve(size / 16 + 1024);
+  bytes.append("\x89PNG\r\n\x1a\n", 8);
+  size_t at = BeginChunk(&bytes, "IHDR");
+  PutBig32(&bytes, static_cast<uint32_t>(width));
+  PutBig32(&bytes, static_cast<uint32_t>(height));
+  // 8 bits, palette colour, deflate, adaptive filtering, not interlaced
+  bytes.append("\x08\x03\x00\x00\x00", 5);
+  EndChunk(&bytes, at);
+
+  at = BeginChunk(&bytes, "PLTE");
+  for (int i = 0; i < colours; ++i) {
+    const char rgb[3] = {static_cast<char>(fb.palette()[i].r), static_cast<char>(fb.palette()[i].g),
+                         static_cast<char>(fb.palette()[i].b)};
+    bytes.append(rgb, 3);
   }
-  png_set_write_fn(png, &sink, WriteToString, FlushNothing);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, palette.data(), colours);
+  EndChunk(&bytes, at);
+
   // The mode the screen was drawn in, for whoever looks at the file.
+  at = BeginChunk(&bytes, "tEXt");
   char mode_text[8];
-  std::snprintf(mode_text, sizeof mode_text, "%d", mode.number);
-  png_text text = {};
-  text.compression = PNG_TEXT_COMPRESSION_NONE;
-  text.key = const_cast<png_charp>("Screen mode");
-  text.text = mode_text;
-  png_set_text(png, info, &text, 1);
-  // Screens are mostly long runs of one colour: run-length matches are as
-  // small as the default search and faster.
-  png_set_compression_level(png, 3);
-  png_set_compression_strategy(png, Z_RLE);
-  png_set_filter(png, 0, PNG_FILTER_NONE);
-  png_set_rows(png, info, rows.data());
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  png_destroy_write_struct(&png, &info);
+  const int n = std::snprintf(mode_text, sizeof mode_text, "%d", mode.number);
+  bytes.append("Screen mode", 12);  // with its NUL separator
+  bytes.append(mode_text, static_cast<size_t>(n));
+  EndChunk(&bytes, at);
+
+  // Screens are long runs of one colour and rows that repeat the one above.
+  at = BeginChunk(&bytes, "IDAT");
+  AppendRunDeflate(rows.get(), size, row_bytes, &bytes);
+  EndChunk(&bytes, at);
+
+  at = BeginChunk(&bytes, "IEND");
+  EndChunk(&bytes, at);
   *png_out = std::move(bytes);
   return Status::Ok();
 }

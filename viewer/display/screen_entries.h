@@ -10,10 +10,12 @@
 
 #include "core/display.h"
 #include "core/status.h"
+#include "display/display_settings.h"
 
 namespace tabview {
 
-using MakeScreenDisplay = Status (*)(std::unique_ptr<Display>* display);
+using MakeScreenDisplay = Status (*)(const DisplaySettings& settings,
+                                     std::unique_ptr<Display>* display);
 
 struct ScreenDisplayEntries {
   MakeScreenDisplay window;     // a desktop window

@@ -96,8 +96,19 @@ void PlaceLabels(const Framebuffer& screen, int cols, int rows, SymbolLayout& ou
           uint8_t& p = out.pixels[static_cast<size_t>(y) * W + x];
           if (p == l.colour) p = bg;
         }
+      const bool narrow = cols < m.text_cols || rows < m.text_rows;
       for (int i = 0; i < n; ++i) {
-        if (cells[i] == SIZE_MAX) continue;
+        if (cells[i] == SIZE_MAX) {
+          // On a narrower grid a blank between words is a blank cell too,
+          // where it is free, so no symbol runs into the words.
+          int col, row;
+          if (narrow && i > 0 && i + 1 < n && LabelCell(l, i, m, cols, rows, &col, &row) &&
+              !taken[static_cast<size_t>(row) * cols + col]) {
+            taken[static_cast<size_t>(row) * cols + col] = true;
+            out.text.push_back({col, row, Cp437Glyph(' '), l.colour, bg});
+          }
+          continue;
+        }
         taken[cells[i]] = true;
         const int col = static_cast<int>(cells[i] % cols), row = static_cast<int>(cells[i] / cols);
         out.text.push_back({col, row, Cp437Glyph(static_cast<uint8_t>(l.cp437[i])), l.colour, bg});
@@ -166,11 +177,29 @@ SymbolLayout LayOutSymbols(const Framebuffer& screen, int cols, int rows) {
       } else if (gap == 1) {
         col = next + 1;
       }
+      // On a narrower grid a word or figure that does not fit whole ends
+      // the row, so none is shown cut.
+      if (cols < m.text_cols && gap > 0) {
+        int length = 0;
+        while (c + length < m.text_cols && Printed(screen.CellAt(c + length, r).ch)) ++length;
+        if (col + length > cols) {  // blanks to the edge after the last word
+          const uint8_t bg = out.pixels[(r * m.cell_height) * m.width + c * m.cell_width];
+          for (int blank = next; blank < cols; ++blank)
+            out.text.push_back({blank, grid_row[r], Cp437Glyph(' '), cell.fg, bg});
+          break;
+        }
+      }
       gap = 0;
       if (col >= cols) break;
       // The background the pixels of this cell had, now in out.pixels.
       int px = c * m.cell_width, py = r * m.cell_height;
       uint8_t bg = out.pixels[py * m.width + px];
+      // On a narrower grid the cells between the row's phrases are blanks
+      // too: the picture there is not what lies beside the text, and its
+      // symbols would run into the words and figures.
+      if (cols < m.text_cols && next > 0)
+        for (int blank = next; blank < col; ++blank)
+          out.text.push_back({blank, grid_row[r], Cp437Glyph(' '), cell.fg, bg});
       out.text.push_back({col, grid_row[r], Cp437Glyph(cell.ch), cell.fg, bg});
       next = col + 1;
     }

@@ -4,12 +4,15 @@
 // grid each phrase (printed characters with at most single blanks between
 // them) starts at the cell where its first character lies in the picture
 // and its letters follow side by side, so text stays readable at any grid
-// size; rows that hold text get rows of their own as long as the grid has
-// enough.  The glyph pixels under printed cells are replaced by the cell's
+// size, with blank cells between the phrases of a row so that no symbol
+// runs into them, and a word or figure that does not fit whole at the right
+// edge ends the row; rows that hold text get rows of their own as long as the
+// grid has enough.  The glyph pixels under printed cells are replaced by the cell's
 // background, so symbols never draw letters a second time.
 // Labels drawn at pixel positions (the screen's labels()) are shown the same
-// way in the cells still free; an upwards label stacks its characters
-// upwards in one grid column.
+// way in the cells still free (on a narrower grid with their inner blanks
+// as blank cells); an upwards label stacks its characters upwards in one
+// grid column.
 #pragma once
 
 #include <cstdint>

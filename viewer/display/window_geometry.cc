@@ -4,7 +4,7 @@
 
 namespace tabview {
 
-PixelRect PickWindowSize(const ScreenMode& mode, int usable_w, int usable_h) {
+WindowRect PickWindowSize(const ScreenMode& mode, int usable_w, int usable_h) {
   const int w = mode.width, h = DisplayHeightFor(mode);
   if (usable_w <= 0 || usable_h <= 0) {
     usable_w = 1280;
@@ -15,9 +15,9 @@ PixelRect PickWindowSize(const ScreenMode& mode, int usable_w, int usable_h) {
   return {0, 0, w * k, h * k};
 }
 
-PixelRect FitPicture(const ScreenMode& mode, int win_w, int win_h) {
+WindowRect FitPicture(const ScreenMode& mode, int win_w, int win_h) {
   const long w = mode.width, h = DisplayHeightFor(mode);
-  PixelRect r;
+  WindowRect r;
   if (win_w <= 0 || win_h <= 0) return r;
   if (win_w * h <= win_h * w) {  // width decides
     r.w = win_w;

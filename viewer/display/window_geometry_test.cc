@@ -6,7 +6,7 @@ namespace tabview {
 namespace {
 
 TEST(WindowGeometry, WholeFactorOfTheFourToThreePicture) {
-  struct Case { int16_t mode; int uw, uh; PixelRect want; };
+  struct Case { int16_t mode; int uw, uh; WindowRect want; };
   const Case cases[] = {
       {12, 1920, 1080, {0, 0, 1280, 960}},
       {12, 2560, 1440, {0, 0, 1280, 960}},
@@ -23,9 +23,9 @@ TEST(WindowGeometry, WholeFactorOfTheFourToThreePicture) {
 
 TEST(WindowGeometry, ResizedWindowKeepsTheShape) {
   const ScreenMode& m = *FindScreenMode(2);
-  EXPECT_EQ(FitPicture(m, 1280, 960), (PixelRect{0, 0, 1280, 960}));
-  EXPECT_EQ(FitPicture(m, 1000, 500), (PixelRect{166, 0, 667, 500}));  // bars left and right
-  EXPECT_EQ(FitPicture(m, 400, 900), (PixelRect{0, 300, 400, 300}));   // bars above and below
+  EXPECT_EQ(FitPicture(m, 1280, 960), (WindowRect{0, 0, 1280, 960}));
+  EXPECT_EQ(FitPicture(m, 1000, 500), (WindowRect{166, 0, 667, 500}));  // bars left and right
+  EXPECT_EQ(FitPicture(m, 400, 900), (WindowRect{0, 300, 400, 300}));   // bars above and below
 }
 
 }  // namespace

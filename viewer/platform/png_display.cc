@@ -13,8 +13,8 @@ namespace {
 
 class PngDisplay : public Display {
  public:
-  PngDisplay(std::string dir, std::unique_ptr<Keyboard> keys)
-      : dir_(std::move(dir)), keys_(std::move(keys)) {}
+  PngDisplay(std::string dir, PictureWritten written)
+      : dir_(std::move(dir)), written_(std::move(written)) {}
 
   bool Offers(int16_t mode) const override { return mode == 0 || FindScreenMode(mode) != nullptr; }
 
@@ -44,21 +44,22 @@ class PngDisplay : public Display {
       std::filesystem::remove(tmp, ec);
       return Status(StatusCode::kCannotWrite, path + ": cannot write the picture: " + why);
     }
+    if (written_) written_(path);
     return Status::Ok();
   }
 
-  void WaitForKey(bool drain) override { keys_->WaitForKey(drain); }
+  void WaitForKey(bool) override {}  // nobody looks at a file waiting
   void LeaveGraphics() override {}
 
  private:
   std::string dir_;
-  std::unique_ptr<Keyboard> keys_;
+  PictureWritten written_;
 };
 
 }  // namespace
 
-std::unique_ptr<Display> MakePngDisplay(const std::string& dir, std::unique_ptr<Keyboard> keys) {
-  return std::make_unique<PngDisplay>(dir, std::move(keys));
+std::unique_ptr<Display> MakePngDisplay(const std::string& dir, PictureWritten written) {
+  return std::make_unique<PngDisplay>(dir, std::move(written));
 }
 
 }  // namespace tabview

@@ -12,39 +12,6 @@
 
 namespace tabview {
 
-namespace {
-
-// What the signal handlers need to put the terminal back.  One console at a
-// time changes the terminal.
-struct termios g_saved;
-struct termios g_line_mode;
-volatile sig_atomic_t g_terminal_fd = -1;
-CaughtSignals g_ending;
-struct sigaction g_old_stop;
-
-// Puts the terminal back, then lets the signal do what it did before.
-void OnEndingSignal(int sig) {
-  int saved_errno = errno;
-  int fd = g_terminal_fd;
-  if (fd >= 0) tcsetattr(fd, TCSANOW, &g_saved);
-  g_ending.PassOn(sig);
-  errno = saved_errno;
-}
-
-// Ctrl-Z: the shell gets its terminal back as it was; once continued, the
-// line mode returns.
-void OnStop(int) {
-  int saved_errno = errno;
-  int fd = g_terminal_fd;
-  if (fd >= 0) tcsetattr(fd, TCSANOW, &g_saved);
-  StopUntilContinued(OnStop);
-  fd = g_terminal_fd;
-  if (fd >= 0) tcsetattr(fd, TCSANOW, &g_line_mode);
-  errno = saved_errno;
-}
-
-}  // namespace
-
 PosixDialogueConsole::PosixDialogueConsole(int in_fd, int out_fd)
     : in_fd_(in_fd),
       out_fd_(out_fd),
@@ -61,30 +28,25 @@ PosixDialogueConsole::~PosixDialogueConsole() { LeaveLineMode(); }
 
 void PosixDialogueConsole::EnterLineMode() {
   if (line_mode_ || !in_is_terminal_) return;
-  if (tcgetattr(in_fd_, &g_saved) != 0) {
+  TerminalHold hold;
+  if (tcgetattr(in_fd_, &hold.saved) != 0) {
     in_is_terminal_ = false;  // read it as plain lines then
     return;
   }
-  g_line_mode = g_saved;
-  g_line_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
-  g_line_mode.c_cc[VMIN] = 1;
-  g_line_mode.c_cc[VTIME] = 0;
-
-  g_ending.Catch(kEndingSignals, OnEndingSignal);
-  sigaction(SIGTSTP, nullptr, &g_old_stop);
-  if (g_old_stop.sa_handler != SIG_IGN) SetHandler(SIGTSTP, OnStop);
-
-  g_terminal_fd = in_fd_;
+  hold.modes_fd = in_fd_;
+  hold.held = hold.saved;
+  hold.held.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  hold.held.c_cc[VMIN] = 1;
+  hold.held.c_cc[VTIME] = 0;
+  bool modes_set = false;
+  if (!TakeTerminal(hold, &modes_set).ok()) return;
   line_mode_ = true;
-  if (tcsetattr(in_fd_, TCSANOW, &g_line_mode) != 0) LeaveLineMode();
+  if (!modes_set) LeaveLineMode();
 }
 
 void PosixDialogueConsole::LeaveLineMode() {
   if (!line_mode_) return;
-  tcsetattr(in_fd_, TCSANOW, &g_saved);
-  g_terminal_fd = -1;
-  g_ending.Release();
-  if (g_old_stop.sa_handler != SIG_IGN) sigaction(SIGTSTP, &g_old_stop, nullptr);
+  GiveTerminalBack();
   line_mode_ = false;
 }
 

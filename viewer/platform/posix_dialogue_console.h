@@ -13,8 +13,8 @@ namespace tabview {
 // construction on, the terminal is in non-canonical mode without its own
 // echo, and lines are read through LineEditor, echoing what it accepts; the
 // terminal's settings come back when the console is destroyed and, through
-// signal handlers, when SIGINT, SIGTERM, SIGHUP or SIGQUIT end the process
-// (SIGTSTP gives them back until SIGCONT).  Otherwise plain lines are read:
+// the terminal guard (posix_terminal_guard.h), on every other way out (a
+// stop by Ctrl-Z gives them back until the program continues).  Otherwise plain lines are read:
 // the bytes up to a line feed, carriage returns dropped, edited the same way
 // without echo; a last line without a line feed counts.
 class PosixDialogueConsole : public DialogueConsole {

@@ -9,68 +9,31 @@
 #include <string>
 #include <vector>
 
-#include "core/ascii_case.h"
 #include "platform/posix_disk.h"
 
 namespace tabview {
 namespace {
 
-enum class Kind { kDirectory, kRegular };
-
-bool IsKind(const std::string& path, Kind kind) {
+EntryKind KindOf(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;  // follows links; never opens
-  return kind == Kind::kDirectory ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0) return EntryKind::kMissing;  // follows links; never opens
+  if (S_ISDIR(st.st_mode)) return EntryKind::kDirectory;
+  return S_ISREG(st.st_mode) ? EntryKind::kRegular : EntryKind::kOther;
 }
 
-std::string Join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
-
-// `dir`/`component` when that is of `kind`; otherwise the single entry of
-// `dir` of that kind whose name matches without regard to case.
-std::optional<std::string> ResolveComponent(const std::string& dir,
-                                            const std::string& component,
-                                            Kind kind) {
-  const std::string exact = Join(dir, component);
-  if (IsKind(exact.empty() ? "." : exact, kind)) return exact;
-  if (component == "." || component == "..") return std::nullopt;
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return std::nullopt;
-  std::vector<std::string> matches;
-  while (const dirent* e = ::readdir(d)) {
-    if (SameIgnoringCase(component, e->d_name) &&
-        IsKind(Join(dir, e->d_name), kind))
-      matches.push_back(Join(dir, e->d_name));
-  }
+std::vector<std::string> NamesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return names;
+  while (const dirent* e = ::readdir(d)) names.push_back(e->d_name);
   ::closedir(d);
-  if (matches.size() != 1) return std::nullopt;  // none, or ambiguous
-  return matches.front();
+  return names;
 }
 
 class RealDisk : public Disk {
  public:
   std::optional<std::string> FindOrdinaryFile(const std::string& name) override {
-    if (name.empty() || name.find('\0') != std::string::npos) return std::nullopt;
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= name.size()) {
-      size_t slash = name.find('/', start);
-      if (slash == std::string::npos) slash = name.size();
-      if (slash > start) parts.push_back(name.substr(start, slash - start));
-      start = slash + 1;
-    }
-    if (parts.empty()) return std::nullopt;  // "/" and the like
-    std::string path = name[0] == '/' ? "/" : "";
-    for (size_t i = 0; i < parts.size(); ++i) {
-      const Kind kind = i + 1 < parts.size() ? Kind::kDirectory : Kind::kRegular;
-      std::optional<std::string> next = ResolveComponent(path, parts[i], kind);
-      if (!next) return std::nullopt;
-      path = *next;
-    }
-    return path;
+    return tabview::FindOrdinaryFile(name, PosixNames());
   }
 
   Status ReadFile(const std::string& path, size_t limit, std::string* contents,
@@ -113,6 +76,11 @@ class RealDisk : public Disk {
 };
 
 }  // namespace
+
+const NameLookup& PosixNames() {
+  static const NameLookup names{KindOf, NamesIn};
+  return names;
+}
 
 Disk& PosixDisk() {
   static RealDisk disk;

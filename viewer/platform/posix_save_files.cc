@@ -6,10 +6,14 @@
 // system (EXDEV) is moved for real: the table is copied to a hidden file
 // beside the destination, flushed, read back and compared, given the
 // destination name without replacing anything, and only then is the
-// original removed.  A crash at any point leaves the original in place (and
-// at worst a complete copy as well).
-#include <dirent.h>
+// original removed.  While the copy is made, the signals that end a
+// process (Ctrl-C, SIGTERM, SIGHUP, Ctrl-\) first remove the partial copy,
+// then do what they did before.  A crash or a power loss at any point
+// leaves the original in place, and at worst a hidden copy as well
+// (".NAME.tabview-XXXXXX" beside the destination NAME).
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -19,8 +23,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/ascii_case.h"
+#include "core/name_match.h"
+#include "platform/posix_disk.h"
 #include "platform/posix_save_files.h"
+#include "platform/posix_terminal_guard.h"
 #include "table/table_format.h"
 
 namespace tabview {
@@ -30,35 +36,6 @@ namespace {
 // The one place where errno becomes a Status.
 Status ErrnoStatus(const std::string& what, int err) {
   return Status(StatusCode::kCannotWrite, what + ": " + std::strerror(err));
-}
-
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The name of an entry of `directory` that equals `base` but for case of
-// letters, or "" when there is none (or the directory cannot be read; the
-// move itself then fails with the reason).
-std::string CaseVariantIn(const std::string& directory, const std::string& base) {
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return "";
-  std::string found;
-  while (dirent* entry = readdir(dir)) {
-    if (SameIgnoringCase(entry->d_name, base) && base != entry->d_name) {
-      found = entry->d_name;
-      break;
-    }
-  }
-  closedir(dir);
-  return found;
 }
 
 // Flushes a directory's entries to disk; best effort, as some file systems
@@ -125,9 +102,69 @@ ssize_t ReadSome(int fd, char* data, size_t size, off_t offset) {
   }
 }
 
+// The hidden copy being made, for the signal handlers: its name in a buffer
+// of its own, and whether it is there to be removed.
+char g_partial_copy[PATH_MAX];
+volatile sig_atomic_t g_partial_copy_there = 0;
+CaughtSignals g_copy_signals;
+
+void RemovePartialCopy(int sig) {
+  if (g_partial_copy_there) unlink(g_partial_copy);
+  g_partial_copy_there = 0;
+  g_copy_signals.PassOn(sig);
+}
+
+// The hidden file a copy goes to, removed by the ending signals for as long
+// as this lives (one at a time).  The handlers are put back, and the file
+// is no longer removed by a signal, when it is destroyed or Keep() says so.
+class PartialCopy {
+ public:
+  PartialCopy() = default;
+  PartialCopy(const PartialCopy&) = delete;
+  PartialCopy& operator=(const PartialCopy&) = delete;
+  ~PartialCopy() { Keep(); }
+
+  // Creates a new file from the mkostemp pattern `pattern`; its descriptor,
+  // or -1 with errno set (nothing created).
+  int Create(const std::string& pattern) {
+    if (pattern.size() >= sizeof g_partial_copy) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    g_copy_signals.Catch(kEndingSignals, RemovePartialCopy);
+    caught_ = true;
+    // No signal between the file's creation and its handlers knowing it.
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (int sig : kEndingSignals) sigaddset(&ending, sig);
+    sigprocmask(SIG_BLOCK, &ending, &before);
+    std::memcpy(g_partial_copy, pattern.c_str(), pattern.size() + 1);
+    const int fd = mkostemp(g_partial_copy, O_CLOEXEC);
+    const int err = errno;
+    if (fd >= 0) g_partial_copy_there = 1;
+    path_ = g_partial_copy;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    errno = err;
+    return fd;
+  }
+  const std::string& path() const { return path_; }
+
+  // From now on a signal leaves the file (or what has its name) alone.
+  void Keep() {
+    g_partial_copy_there = 0;
+    if (caught_) g_copy_signals.Release();
+    caught_ = false;
+  }
+
+ private:
+  bool caught_ = false;
+  std::string path_;
+};
+
 // Copies `from` to a hidden file beside `to`, checks the copy, gives it the
-// name `to` and removes `from`.  After a failure `from` is untouched and
-// neither `to` nor the hidden file exists.
+// name `to` and removes `from`.  After a failure, or a signal that ends the
+// process during the copy, `from` is untouched and neither `to` nor the
+// hidden file exists.
 Status MoveAcross(const std::string& from, const std::string& to,
                   const PosixSaveFilesLimits& limits) {
   const std::string what = "cannot move " + from + " to " + to + " (another file system)";
@@ -139,8 +176,9 @@ Status MoveAcross(const std::string& from, const std::string& to,
     close(src);
     return ErrnoStatus(what, err);
   }
-  std::string temp = DirectoryOf(to) + "/." + BaseOf(to) + ".tabview-XXXXXX";
-  int dst = mkostemp(temp.data(), O_CLOEXEC);
+  PartialCopy partial;
+  int dst = partial.Create(DirectoryOf(to) + "/." + BaseOf(to) + ".tabview-XXXXXX");
+  const std::string& temp = partial.path();
   if (dst < 0) {
     int err = errno;
     close(src);
@@ -148,6 +186,7 @@ Status MoveAcross(const std::string& from, const std::string& to,
   }
   auto fail = [&](int err) {
     if (dst >= 0) close(dst);
+    partial.Keep();
     unlink(temp.c_str());
     close(src);
     return ErrnoStatus(what, err);
@@ -163,6 +202,7 @@ Status MoveAcross(const std::string& from, const std::string& to,
     if (n == 0) break;
     if (int err = WriteAll(dst, buffer, static_cast<size_t>(n), copied)) return fail(err);
     copied += n;
+    if (limits.between_chunks) limits.between_chunks();
   }
   if (fsync(dst) != 0) return fail(errno);
   // Read both back: the copy must hold every byte of the original.
@@ -182,6 +222,7 @@ Status MoveAcross(const std::string& from, const std::string& to,
   if (closed != 0) return fail(errno);
 
   if (int err = RenameNoReplace(temp, to, limits)) return fail(err);
+  partial.Keep();  // the complete copy has its name: the original goes next
   SyncDirectory(DirectoryOf(to));
   close(src);
   if (unlink(from.c_str()) != 0) {
@@ -196,19 +237,12 @@ Status MoveAcross(const std::string& from, const std::string& to,
 }  // namespace
 
 bool PosixSaveFiles::OrdinaryFileExists(const std::string& name) {
-  if (disk_.FindOrdinaryFile(name).has_value()) return true;
-  // Several names that differ only in case find no single table, yet each
-  // is a file of that name.
-  const std::string directory = DirectoryOf(name);
-  const std::string variant = CaseVariantIn(directory, BaseOf(name));
-  struct stat st;
-  return !variant.empty() && stat((directory + "/" + variant).c_str(), &st) == 0 &&
-         S_ISREG(st.st_mode);
+  return OrdinaryFileOrVariantExists(name, PosixNames());
 }
 
 Status PosixSaveFiles::Move(const std::string& from, const std::string& to) {
   const std::string what = "cannot rename " + from + " to " + to;
-  std::string variant = CaseVariantIn(DirectoryOf(to), BaseOf(to));
+  const std::string variant = CaseVariant(to, PosixNames());
   if (!variant.empty()) {
     return Status(StatusCode::kCannotWrite,
                   what + ": " + variant + " exists");

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 namespace tabview {
 namespace {
@@ -15,7 +17,111 @@ void RaiseUnblocked(int sig) {
   raise(sig);
 }
 
+// The signals after which the terminal is put back and the process ends as
+// the signal would have ended it: the ending ones and the crashes.
+constexpr int kEndingOrCrashSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                         SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+constexpr int kStopSignal[] = {SIGTSTP};
+
+// What the handlers need, fixed while the terminal is taken.
+struct GuardState {
+  volatile sig_atomic_t taken = 0;
+  volatile sig_atomic_t modes_set = 0;
+  int modes_fd = -1;
+  struct termios saved{};
+  struct termios held{};
+  int put_back_how = TCSANOW;
+  int out_fd = -1;
+  char enter[kMaxEnter];
+  size_t enter_len = 0;
+  char leave[kMaxLeave];
+  size_t leave_len = 0;
+  void (*after_continue)() = nullptr;
+  CaughtSignals caught;
+  bool atexit_set = false;
+};
+GuardState g_guard;
+
+// The leave bytes and the saved modes; safe inside a signal handler.
+void PutBack() {
+  if (g_guard.out_fd >= 0) WriteAll(g_guard.out_fd, {g_guard.leave, g_guard.leave_len});
+  if (g_guard.modes_set) tcsetattr(g_guard.modes_fd, g_guard.put_back_how, &g_guard.saved);
+}
+
+void OnEndingSignal(int sig) {
+  const int saved_errno = errno;
+  if (g_guard.taken) {
+    g_guard.taken = 0;
+    PutBack();
+  }
+  g_guard.caught.PassOn(sig);
+  errno = saved_errno;
+}
+
+// Ctrl-Z: the shell gets its terminal back as it was; once continued, the
+// holder's modes and picture return.
+void OnStop(int) {
+  const int saved_errno = errno;
+  if (g_guard.taken) PutBack();
+  StopUntilContinued(OnStop);
+  if (g_guard.taken) {
+    if (g_guard.modes_set) tcsetattr(g_guard.modes_fd, TCSANOW, &g_guard.held);
+    if (g_guard.out_fd >= 0) WriteAll(g_guard.out_fd, {g_guard.enter, g_guard.enter_len});
+    if (g_guard.after_continue) g_guard.after_continue();
+  }
+  errno = saved_errno;
+}
+
+void OnExit() {
+  if (g_guard.taken) {
+    g_guard.taken = 0;
+    PutBack();
+  }
+}
+
 }  // namespace
+
+Status TakeTerminal(const TerminalHold& hold, bool* modes_set) {
+  *modes_set = false;
+  if (g_guard.taken) return Status(StatusCode::kInternal, "The terminal is taken already");
+  if (hold.enter.size() > kMaxEnter || hold.leave.size() > kMaxLeave)
+    return Status(StatusCode::kInternal, "Terminal sequences too long");
+  std::copy(hold.enter.begin(), hold.enter.end(), g_guard.enter);
+  g_guard.enter_len = hold.enter.size();
+  std::copy(hold.leave.begin(), hold.leave.end(), g_guard.leave);
+  g_guard.leave_len = hold.leave.size();
+  g_guard.out_fd = hold.out_fd;
+  g_guard.modes_fd = hold.modes_fd;
+  g_guard.saved = hold.saved;
+  g_guard.held = hold.held;
+  g_guard.put_back_how = hold.put_back_how;
+  g_guard.after_continue = hold.after_continue;
+  g_guard.modes_set = 0;
+  // The handlers are in place before the modes change, so that no signal
+  // in between can leave the terminal in the held modes.
+  g_guard.caught.Catch(kEndingOrCrashSignals, OnEndingSignal);
+  g_guard.caught.Catch(kStopSignal, OnStop);
+  if (!g_guard.atexit_set) {
+    std::atexit(OnExit);
+    g_guard.atexit_set = true;
+  }
+  g_guard.taken = 1;
+  if (hold.modes_fd >= 0) {
+    g_guard.modes_set = 1;
+    if (tcsetattr(hold.modes_fd, TCSANOW, &hold.held) != 0) g_guard.modes_set = 0;
+  }
+  *modes_set = g_guard.modes_set;
+  return Status::Ok();
+}
+
+void GiveTerminalBack() {
+  if (!g_guard.taken) return;
+  g_guard.taken = 0;
+  PutBack();
+  g_guard.caught.Release();
+}
+
+bool TerminalTaken() { return g_guard.taken; }
 
 void SetKeyModes(struct termios& t) {
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);

@@ -4,10 +4,17 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <string>
 
 namespace tabview {
 namespace {
+
+// The module's folder relative to the program's, as installed
+// ("../lib/<multiarch>/tabview"); the build system sets it.
+#ifndef TABVIEW_MODULE_DIR_FROM_PROGRAM
+#define TABVIEW_MODULE_DIR_FROM_PROGRAM ""
+#endif
 
 // The folder of the running program, with its final "/"; "" if unknown.
 std::string ProgramFolder() {
@@ -19,6 +26,23 @@ std::string ProgramFolder() {
   return slash == std::string::npos ? "" : exe.substr(0, slash + 1);
 }
 
+// Where the module is: in the installed library folder, found from the
+// program's own place so that a moved prefix still works, else beside the
+// program (the build tree).  Returns the installed place when neither file
+// exists, so that the message names where the module belongs.
+std::string ModulePath() {
+  const std::string folder = ProgramFolder();
+  const std::string beside = folder + kScreenModuleFile;
+  const std::string relative = TABVIEW_MODULE_DIR_FROM_PROGRAM;
+  // Without the program's folder no path is formed from the current one.
+  if (relative.empty() || folder.empty()) return beside;
+  // The program's path is free of links, so "bin/.." is its parent.
+  const std::string installed =
+      std::filesystem::path(folder + relative + "/" + kScreenModuleFile).lexically_normal();
+  if (access(installed.c_str(), F_OK) != 0 && access(beside.c_str(), F_OK) == 0) return beside;
+  return installed;
+}
+
 }  // namespace
 
 Status FindScreenDisplays(const ScreenDisplayEntries** entries) {
@@ -26,7 +50,7 @@ Status FindScreenDisplays(const ScreenDisplayEntries** entries) {
   const ScreenDisplayEntries* registered = RegisteredScreenDisplays();
   if (registered == nullptr) registered = loaded;
   if (registered == nullptr) {
-    const std::string module = ProgramFolder() + kScreenModuleFile;
+    const std::string module = ModulePath();
     // Never closed: its code stays in use (signal handlers) until the end.
     void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {

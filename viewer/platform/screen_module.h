@@ -1,5 +1,7 @@
 // Finds the window and terminal displays: linked in, or in the module
-// tabview-screens.so beside the program, loaded on first use.  A run with
+// tabview-screens.so, loaded on first use from the installed library folder
+// (found relative to the program's own place) or from beside the program
+// (the build tree).  A run with
 // "/T" or with the PNG display never loads it.
 #pragma once
 
@@ -8,8 +10,8 @@
 
 namespace tabview {
 
-// The display makers: registered ones, else those of the module beside the
-// program, loaded on first use.  Fails, naming the module and the reason,
+// The display makers: registered ones, else those of the module, loaded on
+// first use.  Fails, naming the module and the reason,
 // when it cannot be loaded; `*entries` is then left unset.
 Status FindScreenDisplays(const ScreenDisplayEntries** entries);
 

@@ -1,11 +1,31 @@
 #include "screens/terminal_display.h"
 
+#include <string>
+
+#include "display/terminal_picture.h"
+
 namespace tabview {
 
 // 1049: alternate screen with the main screen's contents and cursor saved;
 // 25: cursor visibility.
 const char TerminalDisplay::kEnter[] = "\x1b[?1049h\x1b[?25l";
 const char TerminalDisplay::kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
+bool TerminalDisplay::Answers(TerminalIo& io, int timeout_ms) {
+  if (!io.HasKeyboard() || !io.Start("\x1b[c", "").ok()) return false;
+  // The answer is CSI ? attributes c; whatever else came is dropped with it.
+  std::string got;
+  bool answered = false;
+  const int64_t end = io.NowMs() + timeout_ms;
+  for (int64_t now = io.NowMs(); !answered && now < end; now = io.NowMs()) {
+    const TerminalIo::ReadResult r = io.Read(static_cast<int>(end - now), got);
+    if (r == TerminalIo::ReadResult::kNoInput) break;
+    const size_t start = got.find("\x1b[?");
+    answered = start != std::string::npos && got.find('c', start) != std::string::npos;
+  }
+  io.Restore();
+  return answered;
+}
 
 TerminalDisplay::TerminalDisplay(TerminalIo& io, TerminalKind kind, char** envp)
     : io_(io), kind_(kind), renderer_(envp), keys_(io) {}
@@ -29,8 +49,25 @@ Status TerminalDisplay::Show(const Framebuffer& screen, const std::string&) {
   return Draw();
 }
 
+std::string TerminalDisplay::SmallTerminalNotice(const ScreenMode& mode, TerminalKind kind,
+                                                 const TerminalSize& size) {
+  if (kind == TerminalKind::kSixel || kind == TerminalKind::kKitty) return "";
+  if (size.cols >= mode.text_cols && size.rows >= mode.text_rows) return "";
+  return "A larger terminal (" + std::to_string(mode.text_cols) + "x" +
+         std::to_string(mode.text_rows) + " or more) shows every label.";
+}
+
 Status TerminalDisplay::Draw() {
-  std::string bytes = renderer_.Render(*shown_, kind_, io_.Size());
+  TerminalSize size = io_.Size();
+  const std::string notice = SmallTerminalNotice(shown_->mode(), kind_, size);
+  // The notice takes the last row, cut at the right edge.
+  const bool noted = !notice.empty() && size.rows >= 2 && size.cols >= 1;
+  if (noted) --size.rows;
+  std::string bytes = renderer_.Render(*shown_, kind_, size);
+  if (noted) {
+    AppendCursorTo(size.rows, 0, bytes);
+    bytes += "\x1b[0m" + notice.substr(0, static_cast<size_t>(size.cols));
+  }
   last_bytes_ = bytes.size();
   return io_.Write(bytes);
 }

@@ -30,6 +30,18 @@ class TerminalDisplay : public Display {
   // Bytes written for the last screen drawn (for the benchmark).
   size_t last_screen_bytes() const { return last_bytes_; }
 
+  // True when the terminal answers a device attributes request (sent with
+  // the keys in raw mode, the answer read and dropped) within `timeout_ms`.
+  // Needs a keyboard; without one, false.
+  static bool Answers(TerminalIo& io, int timeout_ms);
+
+  // The line under symbol screens on a terminal smaller than the mode's
+  // text grid ("A larger terminal (80x30 or more) shows every label."), or
+  // "" when none is needed: pictures (sixel, kitty) show every label at
+  // any size.
+  static std::string SmallTerminalNotice(const ScreenMode& mode, TerminalKind kind,
+                                         const TerminalSize& size);
+
   static const char kEnter[];  // alternate screen, cursor hidden
   static const char kLeave[];  // main screen back, cursor visible
 

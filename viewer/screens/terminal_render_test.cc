@@ -202,11 +202,13 @@ TEST(SymbolLayout, PhrasesKeepTheirPlacesAndLettersStayTogether) {
   PrintTestText(fb, 40, 3, "xyz", 12);  // two blanks or more: a phrase of its own
   SymbolLayout half = LayOutSymbols(fb, 40, 15);
   std::vector<PlacedChar> want = {
-      {5, 1, "a", 14, 0}, {6, 1, "b", 14, 0}, {8, 1, "c", 14, 0}, {9, 1, "d", 14, 0},
-      {20, 1, "x", 12, 0}, {21, 1, "y", 12, 0}, {22, 1, "z", 12, 0}};
+      {5, 1, "a", 14, 0}, {6, 1, "b", 14, 0}, {7, 1, " ", 14, 0}, {8, 1, "c", 14, 0},
+      {9, 1, "d", 14, 0}};
+  for (int col = 10; col < 20; ++col) want.push_back({col, 1, " ", 12, 0});  // blanks between
+  want.insert(want.end(), {{20, 1, "x", 12, 0}, {21, 1, "y", 12, 0}, {22, 1, "z", 12, 0}});
   EXPECT_EQ(half.text, want);
   SymbolLayout twice = LayOutSymbols(fb, 160, 60);
-  ASSERT_EQ(twice.text.size(), 7u);
+  ASSERT_EQ(twice.text.size(), 7u);  // a wide grid needs no blanks: the picture is blank there
   EXPECT_EQ(twice.text[0].col, 20);
   EXPECT_EQ(twice.text[1].col, 21);
   EXPECT_EQ(twice.text[2].col, 23);  // one blank inside a phrase stays one

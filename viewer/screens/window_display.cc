@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <string>
 
 #include "display/window_geometry.h"
 
@@ -35,16 +38,59 @@ bool IsDesktopDriver(const char* name) {
   return name && (std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0);
 }
 
-bool DesktopAvailable() {
-  KeepSignalsAlone();
-  const char* x = std::getenv("DISPLAY");
-  const char* w = std::getenv("WAYLAND_DISPLAY");
-  if ((!x || !*x) && (!w || !*w)) return false;
+namespace {
+
+// True when `dir` is a directory this process may make and open sockets in.
+bool UsableDirectory(const std::string& dir) {
+  struct stat st;
+  return !dir.empty() && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         access(dir.c_str(), R_OK | W_OK | X_OK) == 0;
+}
+
+// Starts SDL's video with the driver `name` alone; true when it runs.
+bool StartVideoDriver(const char* name) {
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, name, SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   if (IsDesktopDriver(SDL_GetCurrentVideoDriver())) return true;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return false;
 }
+
+}  // namespace
+
+Status StartDesktopVideo(const DisplaySettings& settings) {
+  KeepSignalsAlone();
+  auto no_desktop = [](const std::string& why) {
+    return Status(StatusCode::kInternal, "no desktop for a window: " + why);
+  };
+  const std::string& driver = settings.video_driver;
+  if (!driver.empty() && !IsDesktopDriver(driver.c_str()))
+    return no_desktop("SDL_VIDEODRIVER=" + driver + " is not a desktop's video driver (x11, wayland)");
+  if (!settings.NamesADesktop()) return no_desktop("neither DISPLAY nor WAYLAND_DISPLAY is set");
+  std::string why;
+  const std::string& wayland = settings.wayland_display;
+  if (!wayland.empty() && (driver.empty() || driver == "wayland")) {
+    // A relative WAYLAND_DISPLAY names a socket in XDG_RUNTIME_DIR.
+    if (wayland[0] != '/' && !UsableDirectory(settings.xdg_runtime_dir)) {
+      why = settings.xdg_runtime_dir.empty()
+                ? "XDG_RUNTIME_DIR is not set"
+                : "XDG_RUNTIME_DIR=" + settings.xdg_runtime_dir + " is not a usable directory";
+    } else if (StartVideoDriver("wayland")) {
+      return Status::Ok();
+    } else {
+      why = "no Wayland compositor answers at WAYLAND_DISPLAY=" + wayland;
+    }
+  }
+  const std::string& x = settings.x_display;
+  if (!x.empty() && (driver.empty() || driver == "x11")) {
+    if (StartVideoDriver("x11")) return Status::Ok();
+    why += (why.empty() ? "" : "; ") + std::string("no X server answers at DISPLAY=") + x;
+  }
+  if (why.empty()) why = "SDL_VIDEODRIVER=" + driver + " names no desktop that is set";
+  return no_desktop(why);
+}
+
+void StopDesktopVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
 WindowDisplay::WindowDisplay(TerminalIo* terminal) : terminal_(terminal) {
   if (terminal_ && terminal_->HasKeyboard()) keys_.emplace(*terminal_);
@@ -80,7 +126,7 @@ Status WindowDisplay::Show(const Framebuffer& screen, const std::string&) {
   if (!window_ || new_mode) {
     SDL_Rect usable{0, 0, 0, 0};
     SDL_GetDisplayUsableBounds(0, &usable);
-    PixelRect size = PickWindowSize(m, usable.w, usable.h);
+    WindowRect size = PickWindowSize(m, usable.w, usable.h);
     if (!window_) {
       std::string title = "tabview - mode " + std::to_string(m.number);
       window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -115,7 +161,7 @@ Status WindowDisplay::Draw() {
   // stretch.
   SDL_Surface* converted = SDL_ConvertSurface(picture_, target->format, 0);
   if (!converted) return SdlError("Cannot convert the screen");
-  PixelRect r = FitPicture(shown_->mode(), target->w, target->h);
+  WindowRect r = FitPicture(shown_->mode(), target->w, target->h);
   SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
   SDL_Rect dst{r.x, r.y, r.w, r.h};
   int rc = SDL_BlitScaled(converted, nullptr, target, &dst);

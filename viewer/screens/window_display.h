@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/display.h"
+#include "display/display_settings.h"
 #include "display/key_reader.h"
 #include "core/terminal_io.h"
 
@@ -17,10 +18,17 @@ struct SDL_Surface;
 
 namespace tabview {
 
-// True when a desktop session is really there: DISPLAY or WAYLAND_DISPLAY
-// is set and SDL's video driver starts as x11 or wayland (not an offscreen
-// or dummy stand-in).  Leaves SDL's video started when true.
-bool DesktopAvailable();
+// Starts SDL's video on the desktop `settings` name, never on an offscreen
+// or dummy stand-in: Wayland when WAYLAND_DISPLAY is set (its socket in
+// XDG_RUNTIME_DIR, which must be a usable directory), else or when that
+// fails X11 when DISPLAY is set; SDL_VIDEODRIVER, when set, must name one of
+// the two.  Returns at once when nothing answers.  Ok leaves SDL's video
+// started; a failure says why no desktop could be had, in one line.
+Status StartDesktopVideo(const DisplaySettings& settings);
+
+// Gives back what a successful StartDesktopVideo took of SDL's video (a
+// WindowDisplay opened meanwhile holds its own).
+void StopDesktopVideo();
 
 // True for SDL video drivers that show windows on a desktop.
 bool IsDesktopDriver(const char* driver_name);

@@ -24,7 +24,11 @@ class WindowDisplayTest : public ::testing::Test {
     display = WindowDisplay::Open(&term, &s);
     ASSERT_TRUE(display) << s.message();
   }
-  void TearDown() override { display.reset(); }
+  void TearDown() override {
+    display.reset();
+    // Child processes of later tests in this process must not inherit it.
+    unsetenv("SDL_VIDEODRIVER");
+  }
 
   static void PushKey(SDL_Keycode key) {
     SDL_Event e{};
@@ -43,7 +47,7 @@ class WindowDisplayTest : public ::testing::Test {
 
 // Every window pixel inside `r` shows the screen pixel it scales from (or,
 // at the seams of uneven scaling, a neighbour); outside it is black.
-void ExpectWindowShows(SDL_Surface* s, const Framebuffer& fb, PixelRect r) {
+void ExpectWindowShows(SDL_Surface* s, const Framebuffer& fb, WindowRect r) {
   ASSERT_TRUE(s);
   SDL_LockSurface(s);
   size_t wrong = 0;

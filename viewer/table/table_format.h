@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace tabview {
@@ -41,6 +42,19 @@ inline int32_t DecodeFixed32(const unsigned char* p) {
                               (static_cast<uint32_t>(p[1]) << 8) |
                               (static_cast<uint32_t>(p[2]) << 16) |
                               (static_cast<uint32_t>(p[3]) << 24));
+}
+
+inline void EncodeFixed32(int32_t value, unsigned char* p) {
+  const uint32_t v = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
+}
+
+// Appends `record`'s 8 bytes to `table`.
+inline void AppendRecord(std::string& table, const TimeRecord& record) {
+  unsigned char raw[kRecordSize];
+  EncodeFixed32(record.stamp, raw);
+  std::memcpy(raw + 4, record.item.data(), 4);
+  table.append(reinterpret_cast<const char*>(raw), kRecordSize);
 }
 
 // Record k of a table held in `bytes`; bytes beyond the end read as zero.

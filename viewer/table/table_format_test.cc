@@ -39,3 +39,27 @@ TEST(RecordAtTest, ReadsLittleEndianAndZeroFillsAPartRecord) {
 
 }  // namespace
 }  // namespace tabview
+
+namespace tabview {
+namespace {
+
+TEST(AppendRecordTest, WritesWhatRecordAtReads) {
+  std::string table(kHeaderSize, ' ');
+  for (const int32_t stamp : {0, 1, -2, 0x01020304, INT32_MIN, INT32_MAX}) {
+    TimeRecord record;
+    record.stamp = stamp;
+    std::memcpy(record.item.data(), "CSC ", 4);
+    AppendRecord(table, record);
+  }
+  ASSERT_EQ(table.size(), static_cast<size_t>(kHeaderSize + 6 * kRecordSize));
+  EXPECT_EQ(table.substr(kHeaderSize + 3 * kRecordSize, 4), "\x04\x03\x02\x01");
+  int k = 0;
+  for (const int32_t stamp : {0, 1, -2, 0x01020304, INT32_MIN, INT32_MAX}) {
+    const TimeRecord r = RecordAt(table, k++);
+    EXPECT_EQ(r.stamp, stamp);
+    EXPECT_EQ(r.code(), "CSC");
+  }
+}
+
+}  // namespace
+}  // namespace tabview

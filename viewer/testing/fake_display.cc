@@ -2,6 +2,12 @@
 
 namespace tabview {
 
+ModeSet Modes(std::initializer_list<int> list) {
+  ModeSet modes;
+  for (int m : list) modes.set(static_cast<size_t>(m));
+  return modes;
+}
+
 std::string TextRow(const Framebuffer& fb, int row) {
   std::string s;
   for (int c = 0; c < fb.mode().text_cols; ++c) {

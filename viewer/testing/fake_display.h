@@ -1,12 +1,15 @@
-// A display for tests: offers the modes it is given, keeps a copy of every
-// screen shown and counts the key waits.
+// The one display for tests: offers the text screen and the modes it is
+// given, keeps a copy of every screen shown and records the key waits.  A
+// test that keeps the display while the chart phase owns (and ends) the one
+// it is given hands the phase a DisplayWrapper of it.
 #pragma once
 
-#include <bitset>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "core/display.h"
+#include "core/mode_set.h"
 
 namespace tabview {
 
@@ -17,7 +20,7 @@ class FakeDisplay : public Display {
     Framebuffer screen;
   };
 
-  explicit FakeDisplay(std::bitset<16> modes) : modes_(modes) {}
+  explicit FakeDisplay(ModeSet modes = {}) : modes_(modes) {}
 
   bool Offers(int16_t mode) const override {
     return mode == 0 || (mode > 0 && mode < 16 && modes_.test(mode));
@@ -34,24 +37,11 @@ class FakeDisplay : public Display {
   int left_graphics = 0;
 
  private:
-  std::bitset<16> modes_;
+  ModeSet modes_;
 };
 
-// Passes everything to a display that the test keeps (the chart phase
-// owns, and ends, the display it is given).
-class ForwardingDisplay : public Display {
- public:
-  explicit ForwardingDisplay(Display& inner) : inner_(inner) {}
-  bool Offers(int16_t mode) const override { return inner_.Offers(mode); }
-  Status Show(const Framebuffer& screen, const std::string& name) override {
-    return inner_.Show(screen, name);
-  }
-  void WaitForKey(bool drain) override { inner_.WaitForKey(drain); }
-  void LeaveGraphics() override { inner_.LeaveGraphics(); }
-
- private:
-  Display& inner_;
-};
+// The modes of `list` (the text screen is offered whatever it holds).
+ModeSet Modes(std::initializer_list<int> list);
 
 // The text in row `row` of the screen's text cells, blanks for empty cells,
 // trailing blanks removed.

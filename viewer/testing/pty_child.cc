@@ -34,7 +34,15 @@ struct termios PtyChild::Now() const {
 
 void PtyChild::WaitForKeyModes() const {
   struct termios t;
-  while (tcgetattr(slave_, &t) == 0 && (t.c_lflag & ICANON)) usleep(1000);
+  while (tcgetattr(slave_, &t) == 0 && (t.c_lflag & ICANON)) {
+    // A child that ended without taking the terminal never will: the test
+    // then fails on what it expected instead of hanging.
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid_)
+      return;
+    usleep(1000);
+  }
 }
 
 bool PtyChild::Stop() const {

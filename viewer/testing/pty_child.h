@@ -28,7 +28,8 @@ class PtyChild {
   // The terminal's settings now.
   struct termios Now() const;
 
-  // Waits until the child has taken the terminal out of line mode.
+  // Waits until the child has taken the terminal out of line mode, or has
+  // ended.
   void WaitForKeyModes() const;
   // Stops the child with SIGTSTP; true once it has stopped.
   bool Stop() const;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/display_factory.h"
+#include "app/process_services.h"
 #include "testing/test_screen.h"
 
 int main(int argc, char** argv) {
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::unique_ptr<tabview::Display> display;
-  tabview::Status s = tabview::MakeDisplay(&display);
+  tabview::Status s = tabview::MakeDisplay(tabview::ReadDisplaySettings(), {}, &display);
   if (!s.ok()) {
     std::fprintf(stderr, "show_screens: %s\n", s.message().c_str());
     return 1;

@@ -1,0 +1,528 @@
+// link_sim: two pseudo-terminals joined by a simulated modem call, to try
+// linktest without modems.
+//
+//   link_sim [--bps N] [--delay MS] [--buffer BYTES] [--at] [--auto-answer]
+//            [--guard MS] [--drop-every K] [--change-every K] [--stats]
+//
+// Prints the two pseudo-terminals' paths on its first line ("A B"), then
+// carries bytes between them until SIGINT or SIGTERM.  Each direction is
+// a modem pair: bytes are taken from the sending side no faster than its
+// DTE speed (the speed its user set) and only while the modem's buffer
+// (--buffer, default 1024) has room, as flow control holds a sender back;
+// they are compressed with a real dictionary compressor (LZW with 2048
+// codewords of 9 to 11 bits, the dictionary of V.42bis) and cross the line
+// at --bps bits per second (default 2400, 8 bits a byte, transparently
+// when compression does not pay), arriving --delay ms later (default 0).
+//
+// --at gives each side a modem's command mode first: "AT...<CR>" answers
+// OK (with echo), ATD on one side rings the other ("RING" every 2 s;
+// ATA or --auto-answer there answers), both then get "CONNECT <bps>" and
+// are on line; "+++" between two guard times (--guard, default 1000 ms)
+// returns to command mode, ATH0 hangs up and the other side hears
+// "NO CARRIER".  Without --at both sides are on line from the start.
+//
+// --drop-every K drops, --change-every K changes, every K-th byte going
+// from A to B.  --stats reports on standard error, for each burst of data
+// in each direction, the bytes carried and their rate.
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+volatile sig_atomic_t g_stop = 0;
+void Stop(int) { g_stop = 1; }
+
+int64_t NowUs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t{t.tv_sec} * 1000000 + t.tv_nsec / 1000;
+}
+
+struct Settings {
+  int bps = 2400;
+  int64_t delay_us = 0;
+  size_t buffer = 1024;
+  bool at = false;
+  bool auto_answer = false;
+  int64_t guard_us = 1000000;
+  long drop_every = 0, change_every = 0;
+  bool stats = false;
+};
+
+constexpr size_t kChunk = 256;              // bytes compressed and sent at once
+constexpr size_t kPiece = 8;                // bytes handed over at once on arrival
+constexpr int64_t kBurstGapUs = 5000;       // a pause of the line this long ends a burst
+constexpr int64_t kRingEveryUs = 2000000;
+constexpr int64_t kConnectAfterUs = 300000;  // from answer to CONNECT
+
+int DteBytesPerSecond(int slave) {
+  termios t;
+  if (tcgetattr(slave, &t) != 0) return 240;
+  switch (cfgetospeed(&t)) {
+    case B4800: return 480;
+    case B9600: return 960;
+    case B19200: return 1920;
+    case B38400: return 3840;
+    case B57600: return 5760;
+    case B115200: return 11520;
+    case B230400: return 23040;
+    case B460800: return 46080;
+    default: return 240;
+  }
+}
+
+struct Side {
+  int master = -1, slave = -1;
+  std::string path;
+  std::string to_user;        // bytes waiting to be written to the master
+  bool online = false;
+  std::string command;        // command mode: the line being typed
+  int64_t last_heard = 0;     // escape detection
+  int plus = 0;
+  int64_t escape_at = -1;
+  bool ringing = false, dialling = false;
+  int64_t next_ring = -1;
+  double tokens = 0;          // DTE speed: bytes that may be taken now
+  int64_t tokens_at = 0;
+};
+
+// The compressor of each direction: LZW with 2048 codewords, growing from
+// 9 to 11 bits, the dictionary frozen when full.  Only its output's size
+// matters: the bytes themselves cross the line as they are.
+class Lzw {
+ public:
+  Lzw() : next_(kCodes * 256, 0) {}
+  // Bits sent for byte `c`: a codeword when the string it ends is new.
+  int Feed(unsigned char c) {
+    if (current_ < 0) {
+      current_ = c;
+      return 0;
+    }
+    uint16_t& next = next_[static_cast<size_t>(current_) * 256 + c];
+    if (next != 0) {
+      current_ = next;
+      return 0;
+    }
+    const int bits = CodeBits();
+    if (size_ < kCodes) next = static_cast<uint16_t>(size_++);
+    current_ = c;
+    return bits;
+  }
+  // Bits for the string still held, sent when the line would go idle.
+  int Flush() {
+    if (current_ < 0) return 0;
+    current_ = -1;
+    return CodeBits();
+  }
+
+ private:
+  static constexpr int kCodes = 2048;
+  int CodeBits() const { return size_ <= 512 ? 9 : size_ <= 1024 ? 10 : 11; }
+  std::vector<uint16_t> next_;
+  int size_ = 256;
+  int current_ = -1;
+};
+
+struct Chunk {
+  int64_t deliver_at;
+  std::string bytes;
+};
+
+// One direction of the line.
+struct Direction {
+  int from = 0, to = 1;
+  std::string pending;         // in the sending modem's buffer
+  int64_t pending_since = 0;
+  int64_t busy_until = 0;      // the line is sending until then
+  std::deque<Chunk> flight;    // sent, arriving later
+  Lzw lzw;
+  long counted = 0;            // bytes counted for damage
+  // Burst statistics.
+  int64_t burst_first = -1, burst_last = -1;
+  long burst_bytes = 0, burst_chunks = 0;
+};
+
+class Link {
+ public:
+  explicit Link(const Settings& s) : s_(s) {
+    for (int i = 0; i < 2; ++i) {
+      dir_[i].from = i;
+      dir_[i].to = 1 - i;
+    }
+    if (!s_.at) side_[0].online = side_[1].online = true;
+  }
+
+  bool Open() {
+    for (Side& side : side_) {
+      side.master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+      if (side.master < 0 || grantpt(side.master) != 0 || unlockpt(side.master) != 0) return false;
+      side.path = ptsname(side.master);
+      // Held open so that the master never sees a hang-up between users;
+      // raw, so that nothing is changed or echoed before a user sets it.
+      side.slave = open(side.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+      if (side.slave < 0) return false;
+      termios t;
+      tcgetattr(side.slave, &t);
+      cfmakeraw(&t);
+      tcsetattr(side.slave, TCSANOW, &t);
+    }
+    return true;
+  }
+
+  const std::string& path(int i) const { return side_[i].path; }
+
+  void Run() {
+    char buffer[4096];
+    while (!g_stop) {
+      const int64_t now = NowUs();
+      Tick(now);
+      pollfd p[2];
+      for (int i = 0; i < 2; ++i) {
+        p[i].fd = side_[i].master;
+        p[i].events = static_cast<short>((WantRead(i, now) ? POLLIN : 0) |
+                                         (side_[i].to_user.empty() ? 0 : POLLOUT));
+        p[i].revents = 0;
+      }
+      const int64_t wait_us = NextEvent(now) - now;
+      const int timeout = static_cast<int>(std::clamp<int64_t>((wait_us + 999) / 1000, 0, 100));
+      if (poll(p, 2, timeout) < 0 && errno != EINTR) return;
+      for (int i = 0; i < 2; ++i) {
+        if (p[i].revents & POLLOUT) Flush(i);
+        if ((p[i].revents & POLLIN) && WantRead(i, NowUs())) {
+          const size_t room = Room(i, NowUs());
+          const ssize_t n = read(side_[i].master, buffer, std::min(room, sizeof buffer));
+          if (n > 0) {
+            side_[i].tokens -= static_cast<double>(n);
+            Heard(i, std::string(buffer, static_cast<size_t>(n)), NowUs());
+          }
+        }
+      }
+    }
+    for (Direction& d : dir_) EndBurst(d);
+  }
+
+ private:
+  // How many bytes side `i` may hand over now: its DTE speed, and the
+  // room in its modem's buffer when on line.
+  size_t Room(int i, int64_t now) {
+    Side& side = side_[i];
+    const int rate = DteBytesPerSecond(side.slave);
+    // Up to 2 ms of bytes at once (at least a UART's 16-byte FIFO): the
+    // loop wakes about once a millisecond.
+    const double most = std::max(16.0, rate / 500.0);
+    side.tokens = std::min(most, side.tokens + (now - side.tokens_at) * rate / 1e6);
+    side.tokens_at = now;
+    size_t room = static_cast<size_t>(side.tokens);
+    if (side.online) {
+      const size_t held = dir_[i].pending.size();
+      room = std::min(room, held < s_.buffer ? s_.buffer - held : 0);
+    }
+    return room;
+  }
+
+  bool WantRead(int i, int64_t now) { return Room(i, now) > 0; }
+
+  void Say(int i, const std::string& text) {
+    side_[i].to_user += text;
+    Flush(i);
+  }
+
+  void Flush(int i) {
+    Side& side = side_[i];
+    while (!side.to_user.empty()) {
+      const ssize_t n = write(side.master, side.to_user.data(), side.to_user.size());
+      if (n <= 0) return;  // full (the user does not read): later
+      side.to_user.erase(0, static_cast<size_t>(n));
+    }
+  }
+
+  void Heard(int i, const std::string& bytes, int64_t now) {
+    Side& side = side_[i];
+    for (char c : bytes) {
+      if (side.online) {
+        HearOnline(i, c, now);
+      } else {
+        HearCommand(i, c, now);
+      }
+    }
+  }
+
+  void HearOnline(int i, char c, int64_t now) {
+    Side& side = side_[i];
+    Direction& d = dir_[i];
+    if (d.pending.empty()) d.pending_since = now;
+    d.pending.push_back(c);
+    if (!s_.at) return;
+    const int64_t quiet = now - side.last_heard;
+    side.last_heard = now;
+    side.escape_at = -1;
+    if (c == '+' && (side.plus > 0 || quiet >= s_.guard_us) && side.plus < 3) {
+      if (++side.plus == 3) side.escape_at = now + s_.guard_us;
+    } else {
+      side.plus = 0;
+    }
+  }
+
+  void HearCommand(int i, char c, int64_t now) {
+    Side& side = side_[i];
+    Say(i, std::string(1, c));  // echo, as a modem does by default
+    if (c == '\n') return;
+    if (c != '\r') {
+      if (side.command.size() < 80) side.command += c;
+      return;
+    }
+    std::string line = side.command;
+    side.command.clear();
+    for (char& ch : line) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+    // A modem hunts for "AT": what comes before it (a stray "+++") is
+    // passed over.
+    const size_t at = line.rfind("AT");
+    if (at == std::string::npos) return;
+    const std::string rest = line.substr(at + 2);
+    Side& other = side_[1 - i];
+    if (rest.rfind("D", 0) == 0) {
+      if (connected_ || other.dialling || other.ringing) return Say(i, "\r\nBUSY\r\n");
+      side.dialling = true;
+      other.ringing = true;
+      other.next_ring = now;
+      dial_deadline_ = now + 30000000;
+    } else if (rest == "A") {
+      if (!side.ringing) return Say(i, "\r\nNO CARRIER\r\n");
+      Answer(now);
+    } else if (rest == "H" || rest == "H0") {
+      HangUp(i);
+      Say(i, "\r\nOK\r\n");
+    } else if (rest == "O" && connected_) {
+      side.online = true;
+      side.last_heard = now;
+      Say(i, "\r\nCONNECT " + std::to_string(s_.bps) + "\r\n");
+    } else {
+      Say(i, "\r\nOK\r\n");
+    }
+  }
+
+  void Answer(int64_t now) {
+    for (Side& side : side_) {
+      side.ringing = false;
+      side.next_ring = -1;
+    }
+    connect_at_ = now + kConnectAfterUs;
+  }
+
+  void HangUp(int i) {
+    Side& other = side_[1 - i];
+    const bool was_up = connected_;
+    connected_ = false;
+    connect_at_ = -1;
+    for (Side& side : side_) {
+      side.online = false;
+      side.dialling = false;
+      side.ringing = false;
+      side.escape_at = -1;
+      side.plus = 0;
+    }
+    for (Direction& d : dir_) {
+      d.pending.clear();
+      d.flight.clear();
+    }
+    if (was_up) Say(1 - i, "\r\nNO CARRIER\r\n");
+    (void)other;
+  }
+
+  void Tick(int64_t now) {
+    for (int i = 0; i < 2; ++i) {
+      Side& side = side_[i];
+      if (side.escape_at >= 0 && now >= side.escape_at) {
+        side.escape_at = -1;
+        side.plus = 0;
+        side.online = false;
+        Say(i, "\r\nOK\r\n");
+      }
+      if (side.ringing && now >= side.next_ring) {
+        Say(i, "\r\nRING\r\n");
+        side.next_ring = now + kRingEveryUs;
+        if (s_.auto_answer) Answer(now);
+      }
+    }
+    if (dial_deadline_ >= 0 && now >= dial_deadline_ && !connected_ && connect_at_ < 0) {
+      dial_deadline_ = -1;
+      for (int i = 0; i < 2; ++i) {
+        if (side_[i].dialling) Say(i, "\r\nNO ANSWER\r\n");
+        side_[i].dialling = side_[i].ringing = false;
+      }
+    }
+    if (connect_at_ >= 0 && now >= connect_at_) {
+      connect_at_ = -1;
+      dial_deadline_ = -1;
+      connected_ = true;
+      for (int i = 0; i < 2; ++i) {
+        side_[i].dialling = false;
+        side_[i].online = true;
+        side_[i].last_heard = now;
+        Say(i, "\r\nCONNECT " + std::to_string(s_.bps) + "\r\n");
+      }
+    }
+    for (Direction& d : dir_) Carry(d, now);
+  }
+
+  // Starts the next chunk on the line when it is free, and hands over
+  // what has arrived.
+  void Carry(Direction& d, int64_t now) {
+    while (!d.pending.empty()) {
+      const int64_t start = std::max(d.busy_until, d.pending_since);
+      if (start > now) break;
+      std::string chunk = d.pending.substr(0, kChunk);
+      d.pending.erase(0, chunk.size());
+      d.pending_since = start;
+      const size_t line_bytes = std::min(Compressed(d, chunk), chunk.size());
+      Count(d, start, static_cast<long>(chunk.size()));
+      const int64_t duration = static_cast<int64_t>(line_bytes) * 8 * 1000000 / s_.bps;
+      d.busy_until = start + duration;
+      if (d.from == 0) Damage(d, chunk);
+      // The chunk crosses the line as a stream: its bytes arrive in small
+      // pieces spread over its time on the line.
+      const size_t pieces = std::max<size_t>(1, (chunk.size() + kPiece - 1) / kPiece);
+      for (size_t k = 0; k < pieces; ++k) {
+        const int64_t at = start + duration * static_cast<int64_t>(k + 1) /
+                                       static_cast<int64_t>(pieces);
+        d.flight.push_back({at + s_.delay_us, chunk.substr(k * kPiece, kPiece)});
+      }
+      d.burst_last = d.busy_until;
+    }
+    while (!d.flight.empty() && d.flight.front().deliver_at <= now) {
+      Chunk& c = d.flight.front();
+      if (side_[d.to].online) Say(d.to, c.bytes);
+      d.flight.pop_front();
+    }
+  }
+
+  // The line bytes of `chunk` compressed, the held string included when
+  // nothing follows it yet.
+  size_t Compressed(Direction& d, const std::string& chunk) {
+    int64_t bits = 0;
+    for (char c : chunk) bits += d.lzw.Feed(static_cast<unsigned char>(c));
+    if (d.pending.empty()) bits += d.lzw.Flush();
+    return static_cast<size_t>((bits + 7) / 8);
+  }
+
+  void Damage(Direction& d, std::string& chunk) {
+    std::string kept;
+    for (char c : chunk) {
+      ++d.counted;
+      if (s_.drop_every > 0 && d.counted % s_.drop_every == 0) continue;
+      if (s_.change_every > 0 && d.counted % s_.change_every == 0) c = static_cast<char>(c ^ 0x20);
+      kept += c;
+    }
+    chunk = kept;
+  }
+
+  // A chunk of `bytes` starts on the line at `start`: bursts are the
+  // stretches in which the line pauses for less than kBurstGapUs.
+  void Count(Direction& d, int64_t start, long bytes) {
+    if (!s_.stats) return;
+    if (d.burst_last >= 0 && start - d.burst_last > kBurstGapUs) EndBurst(d);
+    if (d.burst_first < 0) d.burst_first = start;
+    d.burst_bytes += bytes;
+    ++d.burst_chunks;
+  }
+
+  void EndBurst(Direction& d) {
+    if (s_.stats && d.burst_chunks > 1 && d.burst_last > d.burst_first) {
+      // From the first chunk's start to the last one's end on the line.
+      const double seconds = (d.burst_last - d.burst_first) / 1e6;
+      std::fprintf(stderr, "link_sim: %c>%c burst: %ld bytes in %.3f s, %.0f bytes/s\n",
+                   "AB"[d.from], "AB"[d.to], d.burst_bytes, seconds, d.burst_bytes / seconds);
+    }
+    d.burst_first = d.burst_last = -1;
+    d.burst_bytes = 0;
+    d.burst_chunks = 0;
+  }
+
+  int64_t NextEvent(int64_t now) {
+    int64_t next = now + 100000;
+    for (const Direction& d : dir_) {
+      if (!d.pending.empty()) next = std::min(next, std::max(d.busy_until, d.pending_since));
+      if (!d.flight.empty()) next = std::min(next, d.flight.front().deliver_at);
+    }
+    for (const Side& side : side_) {
+      if (side.escape_at >= 0) next = std::min(next, side.escape_at);
+      if (side.ringing) next = std::min(next, side.next_ring);
+      if (side.tokens < 1) next = std::min(next, now + 1000);
+    }
+    if (connect_at_ >= 0) next = std::min(next, connect_at_);
+    return std::max(next, now);
+  }
+
+  Settings s_;
+  Side side_[2];
+  Direction dir_[2];
+  bool connected_ = false;
+  int64_t connect_at_ = -1;
+  int64_t dial_deadline_ = -1;
+};
+
+bool Number(const char* text, long low, long high, long* value) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || v < low || v > high) return false;
+  *value = v;
+  return true;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: link_sim [--bps N] [--delay MS] [--buffer BYTES] [--at] [--auto-answer]\n"
+               "                [--guard MS] [--drop-every K] [--change-every K] [--stats]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Settings s;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    long v = 0;
+    auto value = [&](long low, long high) {
+      return i + 1 < argc && Number(argv[++i], low, high, &v);
+    };
+    if (arg == "--bps" && value(300, 10000000)) s.bps = static_cast<int>(v);
+    else if (arg == "--delay" && value(0, 10000)) s.delay_us = v * 1000;
+    else if (arg == "--buffer" && value(16, 1 << 20)) s.buffer = static_cast<size_t>(v);
+    else if (arg == "--guard" && value(10, 10000)) s.guard_us = v * 1000;
+    else if (arg == "--drop-every" && value(1, 1L << 30)) s.drop_every = v;
+    else if (arg == "--change-every" && value(1, 1L << 30)) s.change_every = v;
+    else if (arg == "--at") s.at = true;
+    else if (arg == "--auto-answer") s.auto_answer = true;
+    else if (arg == "--stats") s.stats = true;
+    else return Usage();
+  }
+  struct sigaction action {};
+  action.sa_handler = Stop;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  Link link(s);
+  if (!link.Open()) {
+    std::fprintf(stderr, "link_sim: cannot make pseudo-terminals: %s\n", strerror(errno));
+    return 1;
+  }
+  std::printf("%s %s\n", link.path(0).c_str(), link.path(1).c_str());
+  std::fflush(stdout);
+  link.Run();
+  return 0;
+}

@@ -1,0 +1,188 @@
+#include "linktest_app.h"
+
+#include <csignal>
+#include <cstring>
+
+#include "answerer.h"
+#include "exit_codes.h"
+#include "modem_dialogue.h"
+#include "progress.h"
+#include "results_table.h"
+#include "sender.h"
+#include "session.h"
+
+namespace linktest {
+namespace {
+
+constexpr int kDrainMs = 5000;
+
+class Run {
+ public:
+  Run(const Options& options, AppServices& s) : o_(options), s_(s) {}
+
+  AppResult Go() {
+    table_name_ = TableFileName(o_.output);
+    if (o_.mode == Options::Mode::kSend && s_.files.Exists(table_name_)) {
+      return Error(kExitTableUnusable,
+                   table_name_ + " already exists; the last run may not be saved yet: "
+                   "keep it with tabview (run it without a name), or give --output NAME");
+    }
+    OpenedLink link = s_.opener.Open(o_.port, o_.speed, o_.rts_cts);
+    if (!link.port) return Error(kExitPortUnusable, link.error);
+    port_ = std::move(link.port);
+    AppResult result = Connect();
+    if (result.exit_status == 0 && result.signal == 0) result = Play();
+    HangUp();
+    return result;
+  }
+
+ private:
+  void Note(std::string line) {
+    if (s_.console.ProgressIsTerminal()) s_.console.DrawProgress("");
+    s_.console.Note(line);
+  }
+
+  AppResult Error(int status, const std::string& line) {
+    if (s_.console.ProgressIsTerminal()) s_.console.DrawProgress("");
+    s_.console.Error("linktest: " + line);
+    return {status, 0};
+  }
+
+  AppResult Stopped(int sig, const std::string& what) {
+    const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : sig == SIGHUP ? "SIGHUP" : "a signal";
+    AppResult r = Error(128 + sig, std::string("stopped by ") + name + " " + what);
+    r.signal = sig;
+    return r;
+  }
+
+  SessionEnd Drive(Role& role, const std::function<void(int64_t)>& tick = {},
+                   bool ignore_signals = false) {
+    return RunRole(role, *port_, s_.clock, s_.signals, tick, ignore_signals);
+  }
+
+  AppResult PortFailure(const SessionEnd& end) {
+    return Error(kExitLinkFailed, o_.port + ": " + end.reason);
+  }
+
+  // Makes or takes the call when asked to.
+  AppResult Connect() {
+    if (o_.dial.empty() && !o_.answer_call) return {};
+    DialogueTimes times;
+    ModemDialogue dialogue(o_.answer_call ? ModemDialogue::Goal::kAnswerCall
+                                          : ModemDialogue::Goal::kDial,
+                           o_.dial, times, [this](std::string l) { Note(l); });
+    if (o_.answer_call) Note("Waiting for a call on " + o_.port + ".");
+    else Note("Dialling " + o_.dial + ".");
+    call_made_ = true;  // from the first command on, the modem may be off hook
+    const SessionEnd end = Drive(dialogue);
+    if (end.kind == SessionEnd::kStopped) return Stopped(end.signal, "before the call was up");
+    if (end.kind == SessionEnd::kPortFailed) return PortFailure(end);
+    if (!dialogue.succeeded()) {
+      call_made_ = dialogue.needs_hang_up();
+      return Error(kExitLinkFailed, dialogue.failure());
+    }
+    connect_text_ = dialogue.connect_text();
+    leftover_ = dialogue.leftover();
+    return {};
+  }
+
+  AppResult Play() {
+    const int64_t timeout_ms = int64_t{o_.timeout_s} * 1000;
+    if (o_.mode == Options::Mode::kAnswer) {
+      AnswererSettings settings;
+      settings.idle_timeout_ms = timeout_ms;
+      Answerer answerer(settings, [this](std::string l) { Note(l); });
+      Note("Waiting for the sender on " + o_.port + ".");
+      if (!leftover_.empty()) answerer.Received(leftover_, s_.clock.NowMs());
+      const SessionEnd end = Drive(answerer);
+      if (end.kind == SessionEnd::kStopped) return Stopped(end.signal, "during the session");
+      if (end.kind == SessionEnd::kPortFailed) return PortFailure(end);
+      port_->Drain(kDrainMs);
+      if (!answerer.failure().empty()) return Error(kExitLinkFailed, answerer.failure());
+      Note("Session complete.");
+      return {};
+    }
+    SenderSettings settings;
+    settings.count = o_.count;
+    settings.seed = o_.seed;
+    settings.reply_timeout_ms = timeout_ms;
+    settings.stamp_origin_ms = s_.clock.NowMs();
+    Sender sender(settings, [this](std::string l) { Note(l); });
+    if (!leftover_.empty()) sender.Received(leftover_, s_.clock.NowMs());
+    ProgressPacer pacer;
+    Phase shown = Phase::kDone;
+    const bool terminal = s_.console.ProgressIsTerminal();
+    auto tick = [&](int64_t now) {
+      const Progress p = sender.progress(now);
+      if (terminal) {
+        if (pacer.Due(now, p.phase)) s_.console.DrawProgress(ProgressLine(p));
+      } else if (p.phase != shown) {
+        shown = p.phase;
+        s_.console.ProgressNote(std::string("progress: ") + PhaseName(p.phase));
+      }
+    };
+    const SessionEnd end = Drive(sender, tick);
+    if (terminal) s_.console.DrawProgress("");
+    if (end.kind == SessionEnd::kStopped) {
+      return Stopped(end.signal, "during the run; no table written");
+    }
+    if (end.kind == SessionEnd::kPortFailed) {
+      AppResult r = PortFailure(end);
+      s_.console.Error("linktest: no table written");
+      return r;
+    }
+    port_->Drain(kDrainMs);
+    if (!sender.failure().empty()) {
+      return Error(kExitLinkFailed, sender.failure() + "; no table written");
+    }
+    return WriteTable(sender);
+  }
+
+  AppResult WriteTable(const Sender& sender) {
+    const HeaderLines lines = {TitleLine(o_.title, s_.when),
+                               LinkLine(connect_text_, o_.speed, o_.rts_cts),
+                               DataLine(o_.count, o_.seed)};
+    std::string kept;
+    const std::string why =
+        s_.files.WriteNew(table_name_, BuildTable(lines, sender.stamps().records()), &kept);
+    if (!why.empty()) {
+      return Error(kExitTableUnusable,
+                   "cannot write " + table_name_ + ": " + why +
+                       (kept.empty() ? "" : "; the results are kept in " + kept));
+    }
+    std::string shown = o_.output.empty() ? "" : " " + o_.output;
+    Note("Table written to " + table_name_ + ": \"tabview" + shown + "\" shows it.");
+    return {};
+  }
+
+  // Hangs up a call linktest made or took, also after a failure or a stop.
+  void HangUp() {
+    if (!call_made_) return;
+    call_made_ = false;
+    ModemDialogue hang_up(ModemDialogue::Goal::kHangUp, "", DialogueTimes{},
+                          [this](std::string l) { Note(l); });
+    Note("Hanging up.");
+    const SessionEnd end = Drive(hang_up, {}, /*ignore_signals=*/true);
+    if (end.kind != SessionEnd::kFinished || !hang_up.succeeded()) {
+      Error(0, "could not hang up (" +
+                   (end.kind == SessionEnd::kPortFailed ? end.reason : hang_up.failure()) +
+                   "): run KELDRO to put the modem on hook");
+    }
+  }
+
+  const Options& o_;
+  AppServices& s_;
+  std::unique_ptr<Port> port_;
+  std::string table_name_;
+  bool call_made_ = false;
+  std::string connect_text_;
+  std::string leftover_;
+};
+
+}  // namespace
+
+AppResult RunLinktest(const Options& options, AppServices& services) {
+  return Run(options, services).Go();
+}
+
+}  // namespace linktest

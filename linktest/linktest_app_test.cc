@@ -1,0 +1,138 @@
+// Whole runs of linktest send and answer on fakes.
+#include "linktest_app.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "answerer.h"
+#include "exit_codes.h"
+#include "sender.h"
+#include "table/table_format.h"
+#include "testing/fake_link.h"
+#include "testing/fake_services.h"
+
+namespace linktest {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using namespace linktest::testing;
+
+struct App {
+  explicit App(LineModel line = {}) : signals(clock) {
+    auto link = std::make_unique<FakeLinkPort>(clock, &far, line, LineModel{});
+    port = link.get();
+    opener.port = std::move(link);
+  }
+  AppResult Run(std::vector<std::string> args) {
+    ParsedOptions parsed = ParseOptions(args);
+    EXPECT_EQ(parsed.error, "");
+    AppServices services{opener, clock, signals, console, files, "2024-05-01 14:03"};
+    return RunLinktest(parsed.options, services);
+  }
+  VirtualClock clock;
+  Answerer far{AnswererSettings{}, [](std::string) {}};
+  FakeLinkPort* port = nullptr;
+  FakeOpener opener;
+  FakeSignals signals;
+  FakeConsole console;
+  FakeTableFiles files;
+};
+
+TEST(AppTest, ARunWritesTheTableAndSaysWhereItIs) {
+  App app;
+  const AppResult r = app.Run({"send", "/dev/ttyUSB0", "-n", "3", "--output", "run1"});
+  EXPECT_EQ(r.exit_status, kExitDone);
+  EXPECT_TRUE(app.console.errors.empty());
+  EXPECT_EQ(app.opener.path, "/dev/ttyUSB0");
+  ASSERT_EQ(app.files.files.count("run1.tab"), 1u);
+  const std::string& table = app.files.files["run1.tab"];
+  EXPECT_EQ(table.size(), 240u + (2 * 3 + 6) * 8);
+  EXPECT_EQ(table.substr(0, 26), "Link test 2024-05-01 14:03");
+  EXPECT_EQ(table.substr(80, 36), "direct link, DTE 19200 bps, RTS/CTS ");
+  EXPECT_EQ(tabview::RecordAt(table, 11).code(), "EJI");
+  EXPECT_GT(tabview::RecordAt(table, 11).stamp, 0);
+  EXPECT_EQ(app.console.notes.back(), "Table written to run1.tab: \"tabview run1\" shows it.");
+  EXPECT_THAT(app.console.progress,
+              ElementsAre("progress: hello", "progress: compressible", "progress: incompressible",
+                          "progress: turnaround", "progress: goodbye"));
+}
+
+TEST(AppTest, AnExistingTableIsLeftAloneAndNothingIsSent) {
+  App app;
+  app.files.files["VANTOR.TAB"] = "last run";
+  const AppResult r = app.Run({"send", "/dev/ttyUSB0"});
+  EXPECT_EQ(r.exit_status, kExitTableUnusable);
+  EXPECT_EQ(app.opener.opened, 0);
+  EXPECT_EQ(app.files.files["VANTOR.TAB"], "last run");
+  ASSERT_EQ(app.console.errors.size(), 1u);
+  EXPECT_THAT(app.console.errors[0],
+              HasSubstr("linktest: vantor.tab already exists; the last run may not be saved yet"));
+  EXPECT_THAT(app.console.errors[0], HasSubstr("--output NAME"));
+}
+
+TEST(AppTest, FailuresAreOneLineAndLeaveNoTable) {
+  {
+    App app;
+    app.opener.error = "cannot open /dev/ttyUSB0: Device or resource busy";
+    EXPECT_EQ(app.Run({"send", "/dev/ttyUSB0"}).exit_status, kExitPortUnusable);
+    EXPECT_THAT(app.console.errors,
+                ElementsAre("linktest: cannot open /dev/ttyUSB0: Device or resource busy"));
+  }
+  {
+    LineModel damaged;
+    damaged.damage = [](std::string& chunk, int64_t before) {
+      if (before <= 3000 && before + static_cast<int64_t>(chunk.size()) > 3000) {
+        chunk[3000 - before] ^= 4;
+      }
+    };
+    App app(damaged);
+    EXPECT_EQ(app.Run({"send", "/dev/ttyUSB0", "-n", "4"}).exit_status, kExitLinkFailed);
+    EXPECT_TRUE(app.files.files.empty());
+    ASSERT_EQ(app.console.errors.size(), 1u);
+    EXPECT_THAT(app.console.errors[0],
+                HasSubstr("linktest: record 3 of 4 (compressible): the far end received it changed"));
+    EXPECT_THAT(app.console.errors[0], HasSubstr("; no table written"));
+  }
+  {
+    App app;
+    app.port->VanishAt(app.clock.NowMs() + 2000);
+    EXPECT_EQ(app.Run({"send", "/dev/ttyUSB0"}).exit_status, kExitLinkFailed);
+    EXPECT_THAT(app.console.errors[0], HasSubstr("/dev/ttyUSB0: the device has gone away"));
+    EXPECT_TRUE(app.files.files.empty());
+  }
+}
+
+TEST(AppTest, ASignalEndsTheRunWithoutATable) {
+  App app;
+  app.signals.at = app.clock.NowMs() + 3000;
+  app.signals.signal = 15;
+  const AppResult r = app.Run({"send", "/dev/ttyUSB0"});
+  EXPECT_EQ(r.exit_status, 128 + 15);
+  EXPECT_EQ(r.signal, 15);
+  EXPECT_TRUE(app.files.files.empty());
+  EXPECT_THAT(app.console.errors,
+              ElementsAre("linktest: stopped by SIGTERM during the run; no table written"));
+}
+
+TEST(AppTest, TheAnswerSideEndsWithTheSendersGoodbye) {
+  VirtualClock clock;
+  SenderSettings settings;
+  settings.count = 2;
+  Sender far(settings, [](std::string) {});
+  FakeOpener opener;
+  opener.port = std::make_unique<FakeLinkPort>(clock, &far, LineModel{}, LineModel{});
+  FakeSignals signals(clock);
+  FakeConsole console;
+  FakeTableFiles files;
+  files.files["vantor.tab"] = "not ours to mind";
+  AppServices services{opener, clock, signals, console, files, ""};
+  const AppResult r = RunLinktest(ParseOptions({"answer", "/dev/pts/9"}).options, services);
+  EXPECT_EQ(r.exit_status, kExitDone);
+  EXPECT_EQ(console.notes.back(), "Session complete.");
+  EXPECT_EQ(far.failure(), "");
+  EXPECT_EQ(far.stamps().records().size(), 2u * 2 + 6);  // all of the run came back
+}
+
+}  // namespace
+}  // namespace linktest

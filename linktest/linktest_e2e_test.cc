@@ -1,0 +1,190 @@
+// The built linktest, both ends over link_sim on pseudo-terminals, and the
+// built tabview reading what it wrote.
+#include <signal.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "testing/processes.h"
+
+namespace linktest {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::Child;
+using testing::FileExists;
+using testing::LinkSim;
+using testing::ReadFile;
+using testing::TempDir;
+
+// A line rate whose incompressible record (a 1033-byte frame) takes 535 ms,
+// just below the viewer's 54 ms grid point of 540, so that the first
+// record's extra round trip still rounds to the same time.
+constexpr int kBps = 15447;
+constexpr int kDelayMs = 5;
+
+std::vector<std::string> Linktest(std::vector<std::string> args) {
+  args.insert(args.begin(), LINKTEST_BINARY);
+  return args;
+}
+
+// The figures of tabview's summary.
+struct Summary {
+  int records = 0;
+  double compressed_mean = 0, incompressible_mean = 0, turnaround_ms = -1;
+  std::string text;
+};
+
+double Number(std::string text) {
+  std::string digits;
+  for (char c : text) {
+    if (c != ',' && c != ' ') digits += c;
+  }
+  return std::stod(digits);
+}
+
+Summary ReadSummary(const std::string& dir, const std::string& name) {
+  Child viewer({TABVIEW_BINARY, name, "/T"}, dir);
+  EXPECT_EQ(viewer.Wait(), 0) << viewer.err();
+  Summary s;
+  s.text = viewer.out();
+  // "1K recs:   6   Compr:18,963;10,535.0;  41     un-cmp: 1,896; 1,896.3;   0"
+  const size_t recs = s.text.find("1K recs:");
+  const size_t compr = s.text.find("Compr:", recs);
+  const size_t uncmp = s.text.find("un-cmp:", recs);
+  if (recs == std::string::npos || compr == std::string::npos || uncmp == std::string::npos) {
+    ADD_FAILURE() << s.text;
+    return s;
+  }
+  s.records = static_cast<int>(Number(s.text.substr(recs + 8, compr - recs - 8)));
+  const size_t c1 = s.text.find(';', compr);
+  s.compressed_mean = Number(s.text.substr(c1 + 1, s.text.find(';', c1 + 1) - c1 - 1));
+  const size_t u1 = s.text.find(';', uncmp);
+  s.incompressible_mean = Number(s.text.substr(u1 + 1, s.text.find(';', u1 + 1) - u1 - 1));
+  const size_t turn = s.text.find("Line turnaround time:");
+  if (turn != std::string::npos) {
+    s.turnaround_ms = Number(s.text.substr(turn + 21, s.text.find("msec", turn) - turn - 21));
+  }
+  return s;
+}
+
+TEST(EndToEndTest, TheViewerShowsTheRatesTheLineAllows) {
+  const std::string dir = TempDir("rates");
+  LinkSim sim({"--bps", std::to_string(kBps), "--delay", std::to_string(kDelayMs)});
+  ASSERT_FALSE(sim.a().empty());
+  Child answer(Linktest({"answer", sim.b(), "--speed", "115200"}), dir);
+  Child send(Linktest({"send", sim.a(), "--speed", "115200", "-n", "6", "--output", "run1",
+                       "--title", "End to end \xC3\xA9"}),
+             dir);
+  ASSERT_EQ(send.Wait(), 0) << send.err();
+  EXPECT_EQ(answer.Wait(), 0) << answer.err();
+  EXPECT_THAT(send.out(), HasSubstr("Table written to run1.tab: \"tabview run1\" shows it."));
+  EXPECT_THAT(answer.out(), HasSubstr("Session complete."));
+  EXPECT_EQ(send.err().find("linktest:"), std::string::npos) << send.err();
+
+  const Summary s = ReadSummary(dir, "run1");
+  EXPECT_EQ(s.records, 6);
+  EXPECT_THAT(s.text, HasSubstr("End to end \xC3\xA9"));  // é, through code page 437
+  EXPECT_THAT(s.text, HasSubstr("direct link, DTE 115200 bps, RTS/CTS"));
+  const double line_allows = kBps / 8.0;
+  EXPECT_NEAR(s.incompressible_mean / line_allows, 1.0, 0.03) << s.text;
+  EXPECT_GE(s.compressed_mean, 2.5 * s.incompressible_mean) << s.text;
+  EXPECT_NEAR(s.turnaround_ms, 2 * kDelayMs, 4.0) << s.text;
+}
+
+TEST(EndToEndTest, ADialledCallIsMadeAnsweredAndHungUp) {
+  const std::string dir = TempDir("dial");
+  LinkSim sim({"--bps", "57600", "--delay", "1", "--at"});
+  Child answer(Linktest({"answer", sim.b(), "--speed", "115200", "--answer-call"}), dir);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // its modem set up first
+  Child send(Linktest({"send", sim.a(), "--speed", "115200", "-n", "2", "--dial", "5551234"}),
+             dir);
+  ASSERT_EQ(send.Wait(), 0) << send.out() << send.err();
+  EXPECT_EQ(answer.Wait(), 0) << answer.out() << answer.err();
+  EXPECT_THAT(answer.out(), HasSubstr("Modem: RING"));
+  for (const std::string& out : {send.out(), answer.out()}) {
+    EXPECT_THAT(out, HasSubstr("Modem: CONNECT 57600"));
+    EXPECT_THAT(out, HasSubstr("Hanging up."));
+  }
+  EXPECT_THAT(send.err() + answer.err(), Not(HasSubstr("could not hang up")));
+  const Summary s = ReadSummary(dir, "vantor");
+  EXPECT_THAT(s.text, HasSubstr("CONNECT 57600, DTE 115200 bps, RTS/CTS"));
+  EXPECT_EQ(s.records, 2);
+}
+
+TEST(EndToEndTest, ADamagedLinkEndsTheRunWithoutATable) {
+  const std::string dir = TempDir("damage");
+  LinkSim sim({"--bps", "115200", "--drop-every", "3000"});
+  Child answer(Linktest({"answer", sim.b(), "--speed", "115200"}), dir);
+  Child send(Linktest({"send", sim.a(), "--speed", "115200", "-n", "4"}), dir);
+  EXPECT_EQ(send.Wait(), 1);
+  EXPECT_EQ(answer.Wait(), 1);
+  EXPECT_THAT(send.err(), HasSubstr("linktest: record 3 of 4 (compressible): the far end "
+                                    "received it changed"));
+  EXPECT_THAT(send.err(), HasSubstr("no table written"));
+  EXPECT_THAT(answer.err(), HasSubstr("linktest: the sender ended the run early"));
+  EXPECT_FALSE(FileExists(dir + "/vantor.tab"));
+}
+
+TEST(EndToEndTest, AFarEndThatVanishesEndsTheRunAfterTheTimeOut) {
+  const std::string dir = TempDir("vanish");
+  LinkSim sim({"--bps", "9600"});
+  Child answer(Linktest({"answer", sim.b(), "--speed", "115200"}), dir);
+  Child send(Linktest({"send", sim.a(), "--speed", "115200", "-n", "8", "--timeout", "2"}), dir);
+  for (int i = 0; i < 200 && send.out().find("Compressible transfer:") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  answer.Signal(SIGKILL);
+  EXPECT_EQ(send.Wait(), 1);
+  EXPECT_THAT(send.err(), HasSubstr("no reply from the far end for 2 s"));
+  EXPECT_FALSE(FileExists(dir + "/vantor.tab"));
+}
+
+TEST(EndToEndTest, AnExistingTableIsLeftUntouched) {
+  const std::string dir = TempDir("existing");
+  std::FILE* f = std::fopen((dir + "/Vantor.TAB").c_str(), "w");
+  std::fputs("the last run", f);
+  std::fclose(f);
+  LinkSim sim({});
+  Child send(Linktest({"send", sim.a()}), dir);
+  EXPECT_EQ(send.Wait(), 3);
+  EXPECT_THAT(send.err(), HasSubstr("linktest: vantor.tab already exists"));
+  EXPECT_EQ(ReadFile(dir + "/Vantor.TAB"), "the last run");
+}
+
+TEST(EndToEndTest, ASignalEndsTheRunByThatSignalWithThePortPutBack) {
+  const std::string dir = TempDir("signal");
+  LinkSim sim({});
+  Child send(Linktest({"send", sim.a()}), dir);  // nobody answers
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  send.Signal(SIGTERM);
+  EXPECT_EQ(send.Wait(), 128 + SIGTERM);
+  EXPECT_THAT(send.err(), HasSubstr("linktest: stopped by SIGTERM during the run; no table written"));
+  // The port is free again: another run can take it at once.
+  Child again(Linktest({"send", sim.a(), "--timeout", "1"}), dir);
+  EXPECT_EQ(again.Wait(), 1);
+  EXPECT_THAT(again.err(), HasSubstr("no answer from the far end within 1 s"));
+}
+
+TEST(EndToEndTest, HelpVersionAndUsage) {
+  const std::string dir = TempDir("usage");
+  Child help(Linktest({"--help"}), dir);
+  EXPECT_EQ(help.Wait(), 0);
+  EXPECT_THAT(help.out(), HasSubstr("linktest send PORT"));
+  Child version(Linktest({"--version"}), dir);
+  EXPECT_EQ(version.Wait(), 0);
+  EXPECT_EQ(version.out(), std::string("linktest ") + LINKTEST_VERSION + "\n");
+  Child bad(Linktest({"send"}), dir);
+  EXPECT_EQ(bad.Wait(), 99);
+  EXPECT_EQ(bad.err(), "linktest: which port? (a device path such as /dev/ttyUSB0)\n"
+                       "Try \"linktest --help\".\n");
+}
+
+}  // namespace
+}  // namespace linktest

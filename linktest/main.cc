@@ -1,0 +1,42 @@
+// linktest: measures a modem link and writes the results table tabview
+// reads.  See linktest --help and man linktest.
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "exit_codes.h"
+#include "linktest_app.h"
+#include "options.h"
+#include "posix_port.h"
+#include "posix_services.h"
+
+int main(int argc, char** argv) {
+  using namespace linktest;
+  const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "linktest: %s\n%s\n", parsed.error.c_str(), kUsageHint);
+    return kExitUsage;
+  }
+  if (parsed.options.mode == Options::Mode::kHelp) {
+    std::fputs(HelpText().c_str(), stdout);
+    return kExitDone;
+  }
+  if (parsed.options.mode == Options::Mode::kVersion) {
+    std::printf("linktest %s\n", LINKTEST_VERSION);
+    return kExitDone;
+  }
+  PosixStopSignals signals;
+  PosixPortOpener opener;
+  PosixClock clock;
+  PosixConsole console;
+  PosixTableFiles files;
+  AppServices services{opener, clock, signals, console, files, LocalDateTime()};
+  const AppResult result = RunLinktest(parsed.options, services);
+  if (result.signal != 0) {
+    signal(result.signal, SIG_DFL);
+    raise(result.signal);
+  }
+  return result.exit_status;
+}

@@ -1,0 +1,23 @@
+// The serial port for linktest: KELDRO's serial library (keldro_serial)
+// opens, locks and restores it; this file adapts it to linktest's Port.
+#pragma once
+
+#include "linktest_app.h"
+
+namespace linktest {
+
+// Opens the device through keldro::OpenSerialDevice: UUCP lock in
+// `lock_dir`, exclusive, never waiting for carrier, raw 8N1, modem lines
+// ignored, RTS/CTS on request.  The port's settings, the exclusive mark
+// and the lock come back when the Port is destroyed, and through KELDRO's
+// exit guard when a signal ends the program.
+class PosixPortOpener : public PortOpener {
+ public:
+  explicit PosixPortOpener(std::string lock_dir = "/var/lock") : lock_dir_(std::move(lock_dir)) {}
+  OpenedLink Open(const std::string& path, int speed, bool rts_cts) override;
+
+ private:
+  std::string lock_dir_;
+};
+
+}  // namespace linktest

@@ -1,0 +1,54 @@
+#include "results_table.h"
+
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+
+#include "table/header_line.h"
+
+namespace linktest {
+using tabview::EncodeHeaderLine;
+
+std::string TitleLine(std::string_view title, std::string_view when) {
+  if (!title.empty()) return EncodeHeaderLine(title);
+  return EncodeHeaderLine("Link test " + std::string(when));
+}
+
+std::string LinkLine(std::string_view connect_text, int speed, bool rts_cts) {
+  const std::string how =
+      connect_text.empty() ? std::string("direct link") : std::string(connect_text);
+  return EncodeHeaderLine(how + ", DTE " + std::to_string(speed) + " bps, " +
+                    (rts_cts ? "RTS/CTS" : "no flow control"));
+}
+
+std::string DataLine(int count, uint32_t seed) {
+  char text[96];
+  std::snprintf(text, sizeof text,
+                "%d compressible + %d incompressible records of 1024 bytes, seed %u",
+                count, count, static_cast<unsigned>(seed));
+  return EncodeHeaderLine(text);
+}
+
+void StampLog::Add(std::string_view code, int32_t stamp) {
+  tabview::TimeRecord record;
+  record.stamp = stamp;
+  std::memcpy(record.item.data(), code.data(), std::min<size_t>(code.size(), 3));
+  record.item[3] = ' ';
+  records_.push_back(record);
+}
+
+std::string BuildTable(const HeaderLines& lines,
+                       const std::vector<tabview::TimeRecord>& records) {
+  std::string table;
+  table.reserve(tabview::kHeaderSize + records.size() * tabview::kRecordSize);
+  for (std::string line : lines) {  // already code page 437
+    line.resize(tabview::kHeaderLineLength, ' ');
+    table += line;
+  }
+  for (const tabview::TimeRecord& r : records) {
+    tabview::AppendRecord(table, r);
+  }
+  return table;
+}
+
+}  // namespace linktest

@@ -1,0 +1,92 @@
+// The platform services linktest uses, each behind a small interface: the
+// serial port, the clock, the signals that stop a run, the console and the
+// table's file.  The real sides are the posix_*.cc files; the fakes are in
+// testing/.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace linktest {
+
+// The outcome of a port operation: ok, the device went away (a pulled
+// adapter, the other side of a pseudo-terminal closed), or another failure.
+struct PortResult {
+  enum Code { kOk, kGone, kFailed };
+  Code code = kOk;
+  size_t count = 0;      // bytes read or written
+  std::string reason;    // for kGone and kFailed
+  bool ok() const { return code == kOk; }
+};
+
+struct PortReady {
+  bool readable = false;
+  bool writable = false;
+};
+
+// An open serial port in raw mode.  Nothing blocks longer than asked.
+class Port {
+ public:
+  virtual ~Port() = default;
+  // Waits at most `timeout_ms` until bytes have come or, with `for_write`,
+  // until more can be written.  A device that went away counts as
+  // readable: the next Read says so.
+  virtual PortReady Wait(bool for_write, int timeout_ms) = 0;
+  // Reads what has come, at most `capacity` bytes, without waiting.
+  virtual PortResult Read(char* buffer, size_t capacity) = 0;
+  // Writes as much of `bytes` as fits now, without waiting.
+  virtual PortResult Write(std::string_view bytes) = 0;
+  // Waits at most `timeout_ms` until everything written has left.
+  virtual PortResult Drain(int timeout_ms) = 0;
+};
+
+// A monotonic clock in milliseconds.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual int64_t NowMs() = 0;
+};
+
+// The signals that end a run (SIGINT, SIGTERM, SIGHUP).
+class StopSignals {
+ public:
+  virtual ~StopSignals() = default;
+  // The first such signal that came, 0 when none did.
+  virtual int Pending() = 0;
+};
+
+// Standard output and standard error.
+class Console {
+ public:
+  virtual ~Console() = default;
+  // One line on standard output (the line end is added).
+  virtual void Note(std::string_view line) = 0;
+  // One line on standard error.
+  virtual void Error(std::string_view line) = 0;
+  // True when standard error is a terminal (the progress line is drawn).
+  virtual bool ProgressIsTerminal() = 0;
+  // Draws `line` as the progress line (replacing the last), or clears it
+  // when empty.
+  virtual void DrawProgress(std::string_view line) = 0;
+  // A plain line of progress on standard error.
+  virtual void ProgressNote(std::string_view line) = 0;
+};
+
+// Where the table goes.
+class TableFiles {
+ public:
+  virtual ~TableFiles() = default;
+  // True when `name`, or a name that differs from it only in case, exists
+  // in its directory.
+  virtual bool Exists(const std::string& name) = 0;
+  // Writes `bytes` to a new file `name`, never replacing one: through a
+  // temporary file beside it that is flushed and then given the name.
+  // Returns "" on success, else why not; a failure leaves no file of that
+  // name, and says in `kept` where the bytes are if they were kept.
+  virtual std::string WriteNew(const std::string& name, std::string_view bytes,
+                               std::string* kept) = 0;
+};
+
+}  // namespace linktest

@@ -1,0 +1,27 @@
+// The session loop: moves bytes between a role and the port, wakes the
+// role when it asked to be, and stops on a signal or a failing port.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "role.h"
+#include "services.h"
+
+namespace linktest {
+
+struct SessionEnd {
+  enum Kind { kFinished, kStopped, kPortFailed };
+  Kind kind = kFinished;
+  int signal = 0;        // kStopped
+  std::string reason;    // kPortFailed
+};
+
+// Runs `role` until it has finished, a stop signal came or the port
+// failed.  `tick` is called at least ten times a second (for the progress
+// line).  With `ignore_signals` (the hang-up after a stop) signals are not
+// looked at.
+SessionEnd RunRole(Role& role, Port& port, Clock& clock, StopSignals& signals,
+                   const std::function<void(int64_t)>& tick, bool ignore_signals = false);
+
+}  // namespace linktest

@@ -1,0 +1,85 @@
+// A virtual clock and a port whose far end is another role across a
+// simulated line (rate, delay, damage), all in process: Wait() moves the
+// virtual clock on to the next thing that happens.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "role.h"
+#include "services.h"
+
+namespace linktest::testing {
+
+class VirtualClock : public Clock {
+ public:
+  int64_t NowMs() override { return now_; }
+  void Set(int64_t now) { now_ = now; }
+
+ private:
+  int64_t now_ = 1000;
+};
+
+// One direction of the line.
+struct LineModel {
+  double bytes_per_ms = 1.0;  // 1.0 = 8000 bits per second
+  int64_t delay_ms = 5;
+  // Changes what goes through: called with each chunk and the count of
+  // bytes sent this way before it.
+  std::function<void(std::string& chunk, int64_t before)> damage;
+};
+
+class FakeLinkPort : public Port {
+ public:
+  // `far` may be null: a far end that never answers.
+  FakeLinkPort(VirtualClock& clock, Role* far, LineModel out, LineModel in);
+
+  PortReady Wait(bool for_write, int timeout_ms) override;
+  PortResult Read(char* buffer, size_t capacity) override;
+  PortResult Write(std::string_view bytes) override;
+  PortResult Drain(int) override { return {}; }
+
+  // The device goes away at `at` (reads then fail).
+  void VanishAt(int64_t at) { vanish_at_ = at; }
+  // The far end stops hearing and answering at `at`.
+  void SilenceFarAt(int64_t at) { silent_at_ = at; }
+  // Bytes the far end will say, as if it had sent them at `at`.
+  void Inject(int64_t at, std::string bytes) { in_flight_.push_back({at, std::move(bytes)}); }
+  // Lets the line and the far end go on for `ms` after the near end has
+  // stopped (what it wrote is still on its way).
+  void RunFor(int64_t ms);
+  // Everything written to the port so far.
+  const std::string& written() const { return written_; }
+  // How many bytes written were not yet delivered, at most, over the run.
+  size_t most_in_flight() const { return most_in_flight_; }
+  size_t room = 4096;  // bytes the port takes before a write is refused
+
+ private:
+  struct Chunk {
+    int64_t at;
+    std::string bytes;
+  };
+  void Advance(int64_t to);
+  void RunFar();
+  int64_t NextEvent() const;
+  size_t OutQueued() const;
+
+  VirtualClock& clock_;
+  Role* far_;
+  LineModel out_, in_;
+  double out_free_ = 0, in_free_ = 0;  // the line is busy until then
+  int64_t out_count_ = 0, in_count_ = 0;
+  std::deque<Chunk> out_flight_, in_flight_;
+  std::string inbox_;
+  std::string written_;
+  size_t most_in_flight_ = 0;
+  int64_t vanish_at_ = -1, silent_at_ = -1;
+};
+
+// Runs `role` on `port` until it finishes or the virtual clock reaches
+// `limit_ms`; returns false on the limit.
+bool RunToEnd(Role& role, Port& port, VirtualClock& clock, int64_t limit_ms = 10'000'000);
+
+}  // namespace linktest::testing

@@ -1,0 +1,45 @@
+#include "testing/fake_services.h"
+
+namespace linktest::testing {
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return s;
+}
+
+}  // namespace
+
+std::string FakeConsole::AllNotes() const {
+  std::string all;
+  for (const std::string& n : notes) all += n + "\n";
+  return all;
+}
+
+bool FakeTableFiles::Exists(const std::string& name) {
+  for (const auto& [file, bytes] : files) {
+    if (Lower(file) == Lower(name)) return true;
+  }
+  return false;
+}
+
+std::string FakeTableFiles::WriteNew(const std::string& name, std::string_view bytes,
+                                     std::string* kept) {
+  kept->clear();
+  if (Exists(name)) {
+    *kept = "." + name + ".part-1";
+    files[*kept] = std::string(bytes);
+    return "it appeared during the run";
+  }
+  files[name] = std::string(bytes);
+  return "";
+}
+
+OpenedLink FakeOpener::Open(const std::string& p, int, bool) {
+  ++opened;
+  path = p;
+  if (!error.empty() || !port) return {nullptr, error};
+  return {std::move(port), ""};
+}
+
+}  // namespace linktest::testing

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Builds the Debian packages (tabview, tabview-screens, keldro and, when it
+# is built, linktest) into OUT (default: packages/), from a build of their
+# own in build-deb/ with Debian's hardening flags, installed below /usr.
+#   packaging/build-debs.sh [OUT]
+# Needs dpkg-dev (dpkg-shlibdeps) besides what setup.sh installs.
+set -eu
+cd "$(dirname "$0")/.."
+out=${1:-packages}
+build=${BUILD_DIR:-build-deb}
+jobs=${JOBS:-$(nproc)}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+# dpkg-buildflags: -fstack-protector-strong, _FORTIFY_SOURCE, relro, bindnow.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+eval "$(dpkg-buildflags --export=sh)"
+export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS"
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+cmake --build "$build" -j "$jobs"
+(cd "$build" && cpack -G DEB -B "$out/.cpack" >/dev/null)
+mv "$out"/.cpack/*.deb "$out"/
+rm -rf "$out/.cpack"
+ls -l "$out"/*.deb

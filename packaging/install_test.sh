@@ -1,0 +1,60 @@
+#!/bin/sh
+# Installs the build tree BUILD into a temporary prefix, moves the whole
+# prefix elsewhere and runs the installed programs from a third folder:
+# tabview finds its table and its display module, KELDRO gives its usage
+# note; with the module taken away, the one-line message names it.
+#   install_test.sh BUILD [CMAKE]
+set -eu
+build=$1
+cmake=${2:-cmake}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$cmake" --install "$build" --prefix "$work/first" >/dev/null
+mv "$work/first" "$work/moved"
+p=$work/moved
+mkdir "$work/elsewhere"
+cd "$work/elsewhere"
+
+for f in bin/tabview bin/KELDRO share/man/man1/tabview.1.gz share/man/man1/KELDRO.1.gz \
+         share/man/man5/tabview-table.5.gz share/doc/tabview/README.md \
+         share/doc/tabview/LICENSE share/doc/tabview/examples/example.tab; do
+  [ -f "$p/$f" ] || fail "$f not installed"
+done
+module=$(find "$p/lib" -name tabview-screens.so)
+[ -n "$module" ] || fail "no display module below $p/lib"
+case $module in */tabview/tabview-screens.so) ;; *) fail "module at $module";; esac
+gzip -t "$p/share/man/man1/tabview.1.gz" || fail "tabview.1.gz is no gzip file"
+
+# The summary of the example table, text only.
+"$p/bin/tabview" "$p/share/doc/tabview/examples/example" /T >summary.txt 2>err.txt ||
+  fail "tabview /T: exit status $?: $(cat err.txt)"
+grep -q '^1K recs:  60 ' summary.txt || fail "no summary: $(cat summary.txt)"
+grep -q 'Line turnaround time:' summary.txt || fail "no turnaround line"
+
+# The charts in the terminal, from the module (keys are not waited for
+# when standard input is no terminal): the alternate screen, half blocks.
+TABVIEW_DISPLAY=terminal TABVIEW_TERMINAL=16 \
+  "$p/bin/tabview" "$p/share/doc/tabview/examples/example" </dev/null >screens.txt 2>err.txt ||
+  fail "tabview in the terminal: exit status $?: $(cat err.txt)"
+[ ! -s err.txt ] || fail "tabview in the terminal said: $(cat err.txt)"
+grep -q "$(printf '\033\\[?1049h')" screens.txt || fail "no alternate screen"
+grep -q '▀' screens.txt || fail "no half blocks in the terminal output"
+
+# KELDRO without an argument: banner, usage note, exit status 99.
+status=0
+"$p/bin/KELDRO" >usage.txt 2>&1 || status=$?
+[ "$status" -eq 99 ] || fail "KELDRO: exit status $status"
+grep -q '^KELDRO port_no   as in KELDRO 3$' usage.txt || fail "KELDRO: $(cat usage.txt)"
+
+# Without the module: one line that names it, exit status 5.
+mv "$module" "$work/module-away"
+status=0
+TABVIEW_DISPLAY=terminal "$p/bin/tabview" "$p/share/doc/tabview/examples/example" \
+  </dev/null >/dev/null 2>err.txt || status=$?
+[ "$status" -eq 5 ] || fail "without the module: exit status $status"
+[ "$(wc -l <err.txt)" -eq 1 ] || fail "without the module: $(cat err.txt)"
+grep -q '^tabview: cannot load the window and terminal displays: .*/tabview/tabview-screens.so' err.txt ||
+  fail "without the module: $(cat err.txt)"
+echo "installed, moved and run: $p"

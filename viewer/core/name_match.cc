@@ -1,0 +1,88 @@
+#include "core/name_match.h"
+
+#include "core/ascii_case.h"
+
+namespace tabview {
+namespace {
+
+std::string Join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// The non-empty parts of `name` between slashes.
+std::vector<std::string> Parts(const std::string& name) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t slash = name.find('/', start);
+    if (slash == std::string::npos) slash = name.size();
+    if (slash > start) parts.push_back(name.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return parts;
+}
+
+// `dir`/`component` when that is of `kind`; otherwise the single entry of
+// `dir` of that kind whose name matches without regard to case.
+std::optional<std::string> ResolveComponent(const std::string& dir, const std::string& component,
+                                            EntryKind kind, const NameLookup& fs) {
+  const std::string exact = Join(dir, component);
+  if (fs.kind_of(exact) == kind) return exact;
+  if (component == "." || component == "..") return std::nullopt;
+  std::optional<std::string> match;
+  for (const std::string& entry : fs.names_in(dir.empty() ? "." : dir)) {
+    if (!SameIgnoringCase(component, entry) || fs.kind_of(Join(dir, entry)) != kind) continue;
+    if (match) return std::nullopt;  // ambiguous
+    match = Join(dir, entry);
+  }
+  return match;
+}
+
+}  // namespace
+
+std::optional<std::string> FindOrdinaryFile(const std::string& name, const NameLookup& fs) {
+  if (name.empty() || name.find('\0') != std::string::npos) return std::nullopt;
+  const std::vector<std::string> parts = Parts(name);
+  if (parts.empty()) return std::nullopt;  // "/" and the like
+  std::string path = name[0] == '/' ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const EntryKind kind = i + 1 < parts.size() ? EntryKind::kDirectory : EntryKind::kRegular;
+    std::optional<std::string> next = ResolveComponent(path, parts[i], kind, fs);
+    if (!next) return std::nullopt;
+    path = *next;
+  }
+  return path;
+}
+
+std::string CaseVariant(const std::string& path, const NameLookup& fs) {
+  const std::string base = BaseOf(path);
+  for (const std::string& entry : fs.names_in(DirectoryOf(path)))
+    if (SameIgnoringCase(entry, base) && entry != base) return entry;
+  return "";
+}
+
+bool OrdinaryFileOrVariantExists(const std::string& name, const NameLookup& fs) {
+  if (FindOrdinaryFile(name, fs)) return true;
+  const std::string directory = DirectoryOf(name), base = BaseOf(name);
+  for (const std::string& entry : fs.names_in(directory))
+    if (SameIgnoringCase(entry, base) && entry != base &&
+        fs.kind_of(directory + "/" + entry) == EntryKind::kRegular)
+      return true;
+  return false;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace tabview

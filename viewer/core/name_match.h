@@ -1,0 +1,50 @@
+// The viewer's rule for names typed without regard to case, on any file
+// system: a name is matched component by component; in each directory the
+// entry of exactly that name wins when it is of the kind wanted (a
+// directory on the way, an ordinary file at the end), else the single entry
+// of that kind whose name differs only in the case of ASCII letters.  None,
+// or several, is no match.  The real file system (platform/posix_disk.h)
+// and the one in memory for tests (testing/memory_files.h) both answer
+// through these functions.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tabview {
+
+enum class EntryKind { kMissing, kDirectory, kRegular, kOther };
+
+// What the rule asks of a file system.
+struct NameLookup {
+  // What `path` is, links followed.
+  std::function<EntryKind(const std::string& path)> kind_of;
+  // The names of the entries of the directory `dir` (in no order; nothing
+  // when it cannot be read).
+  std::function<std::vector<std::string>(const std::string& dir)> names_in;
+};
+
+// The path of the ordinary file that `name` names under the rule, built
+// from the names found ("" parts dropped, "/" first for an absolute name);
+// nullopt when there is none or the match is ambiguous.  "." and ".."
+// match only as themselves.
+std::optional<std::string> FindOrdinaryFile(const std::string& name, const NameLookup& fs);
+
+// An entry of `path`'s directory whose name differs from `path`'s last part
+// only in case (of any kind; one of several), or "" when there is none.
+std::string CaseVariant(const std::string& path, const NameLookup& fs);
+
+// True when `name` names an ordinary file under the rule, or when its
+// directory holds an ordinary file whose name differs from it only in case
+// (also one of several, which the rule finds ambiguous).
+bool OrdinaryFileOrVariantExists(const std::string& name, const NameLookup& fs);
+
+// The directory part of `path` ("." for a bare name, "/" at the root) and
+// its last part.
+std::string DirectoryOf(const std::string& path);
+std::string BaseOf(const std::string& path);
+
+}  // namespace tabview

@@ -1,0 +1,345 @@
+#include "display/run_deflate.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace tabview {
+namespace {
+
+constexpr int kMinMatch = 3;
+constexpr int kMaxMatch = 258;
+constexpr int kLiteralCodes = 286;  // 0..255 bytes, 256 end of block, 257..285 lengths
+constexpr int kDistanceCodes = 30;
+constexpr int kEndOfBlock = 256;
+
+// Deflate's length and distance codes: base value and extra bits of each.
+constexpr std::array<uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,
+                                                  15, 17, 19, 23, 27, 31, 35, 43, 51,  59,
+                                                  67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                  2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::array<uint16_t, 30> kDistanceBase = {
+    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::array<uint8_t, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,
+                                                    4, 4, 5, 5, 6, 6, 7, 7,  8,  8,
+                                                    9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// The length code (index into kLengthBase) of each match length 0..258.
+constexpr std::array<uint8_t, kMaxMatch + 1> kLengthCodeOf = [] {
+  std::array<uint8_t, kMaxMatch + 1> t{};
+  int code = 0;
+  for (int len = kMinMatch; len <= kMaxMatch; ++len) {
+    while (code + 1 < 29 && kLengthBase[code + 1] <= len) ++code;
+    t[len] = static_cast<uint8_t>(code);
+  }
+  return t;
+}();
+
+int DistanceCodeOf(uint32_t distance) {
+  int code = 0;
+  while (code + 1 < kDistanceCodes && kDistanceBase[code + 1] <= distance) ++code;
+  return code;
+}
+
+// A token: a byte (< 256), or a match of length << 16 | distance.
+inline bool IsMatch(uint32_t t) { return t > 0xffff; }
+
+// How many bytes from `a` equal those from `b`, up to `limit`.
+inline size_t MatchLength(const uint8_t* a, const uint8_t* b, size_t limit) {
+  size_t n = 0;
+  while (n + 8 <= limit) {
+    uint64_t x, y;
+    std::memcpy(&x, a + n, 8);
+    std::memcpy(&y, b + n, 8);
+    if (x != y) return n + static_cast<size_t>(__builtin_ctzll(x ^ y) / 8);
+    n += 8;
+  }
+  while (n < limit && a[n] == b[n]) ++n;
+  return n;
+}
+
+// Huffman code lengths (at most `limit` bits) for the frequencies, with at
+// least two codes so that every decoder takes the code as complete.
+void BuildLengths(const uint32_t* freq, int n, int limit, uint8_t* lengths) {
+  std::vector<uint32_t> f(freq, freq + n);
+  int used = 0;
+  for (int i = 0; i < n; ++i) used += f[i] != 0;
+  for (int i = 0; used < 2 && i < n; ++i)
+    if (f[i] == 0) {
+      f[i] = 1;
+      ++used;
+    }
+  std::vector<int> parent(2 * n), order;
+  std::vector<uint64_t> weight(2 * n);
+  for (;;) {
+    order.clear();
+    for (int i = 0; i < n; ++i)
+      if (f[i] != 0) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return f[a] < f[b]; });
+    for (int i : order) weight[i] = f[i];
+    // Two queues: the sorted leaves, and the internal nodes as they are made
+    // (in ascending weight by construction).
+    size_t leaf = 0, node_first = static_cast<size_t>(n), node_end = static_cast<size_t>(n);
+    auto take = [&]() {
+      if (leaf < order.size() && (node_first == node_end || weight[order[leaf]] <= weight[node_first]))
+        return order[leaf++];
+      return static_cast<int>(node_first++);
+    };
+    for (size_t k = 1; k < order.size(); ++k) {
+      const int a = take(), b = take();
+      const int p = static_cast<int>(node_end++);
+      weight[p] = weight[a] + weight[b];
+      parent[a] = parent[b] = p;
+    }
+    const int root = static_cast<int>(node_end) - 1;
+    // Depths from the root down: parents are made after their children.
+    std::vector<int> depth(2 * n, 0);
+    int deepest = 0;
+    for (int p = root - 1; p >= n; --p) depth[p] = depth[parent[p]] + 1;
+    std::fill(lengths, lengths + n, 0);
+    for (int i : order) {
+      lengths[i] = static_cast<uint8_t>(depth[parent[i]] + 1);
+      deepest = std::max(deepest, static_cast<int>(lengths[i]));
+    }
+    if (deepest <= limit) return;
+    for (uint32_t& x : f)
+      if (x != 0) x = (x >> 1) | 1;  // flatter counts, shorter codes
+  }
+}
+
+struct Code {
+  uint16_t bits = 0;  // reversed, to be sent least significant bit first
+  uint8_t length = 0;
+};
+
+void CanonicalCodes(const uint8_t* lengths, int n, Code* codes) {
+  uint16_t count[16] = {}, next[16] = {};
+  for (int i = 0; i < n; ++i) ++count[lengths[i]];
+  count[0] = 0;
+  uint16_t code = 0;
+  for (int bits = 1; bits < 16; ++bits) {
+    code = static_cast<uint16_t>((code + count[bits - 1]) << 1);
+    next[bits] = code;
+  }
+  for (int i = 0; i < n; ++i) {
+    const int len = lengths[i];
+    codes[i] = {};
+    if (len == 0) continue;
+    uint16_t c = next[len]++, r = 0;
+    for (int b = 0; b < len; ++b) r = static_cast<uint16_t>(r << 1 | ((c >> b) & 1));
+    codes[i] = {r, static_cast<uint8_t>(len)};
+  }
+}
+
+// Bits out, least significant first, appended to a string through a small
+// buffer, so that only the bytes written are ever touched.
+class BitWriter {
+ public:
+  explicit BitWriter(std::string* out) : out_(out) {}
+  void Put(uint32_t value, int count) {
+    acc_ |= static_cast<uint64_t>(value) << used_;
+    used_ += count;
+    if (used_ >= 32) {
+      const uint32_t word = static_cast<uint32_t>(acc_);
+      std::memcpy(buffer_ + held_, &word, 4);  // little-endian machines only
+      held_ += 4;
+      acc_ >>= 32;
+      used_ -= 32;
+      if (held_ == sizeof buffer_) Drain();
+    }
+  }
+  // Writes the bits still held, padded to a whole byte.
+  void Finish() {
+    while (used_ > 0) {
+      buffer_[held_++] = static_cast<uint8_t>(acc_);
+      acc_ >>= 8;
+      used_ -= 8;
+      if (held_ == sizeof buffer_) Drain();
+    }
+    used_ = 0;
+    Drain();
+  }
+
+ private:
+  void Drain() {
+    out_->append(reinterpret_cast<const char*>(buffer_), held_);
+    held_ = 0;
+  }
+
+  std::string* out_;
+  uint64_t acc_ = 0;
+  int used_ = 0;
+  size_t held_ = 0;
+  uint8_t buffer_[8192];
+};
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "BitWriter writes little-endian words");
+
+// The code lengths of both alphabets as deflate sends them: runs of zeros
+// and repeats folded into codes 16, 17 and 18.  Each entry is the symbol
+// << 8 | its extra bits' value.
+std::vector<uint16_t> FoldLengths(const uint8_t* lengths, int n) {
+  std::vector<uint16_t> out;
+  for (int i = 0; i < n;) {
+    const uint8_t len = lengths[i];
+    int run = 1;
+    while (i + run < n && lengths[i + run] == len) ++run;
+    if (len == 0 && run >= 3) {
+      const int take = std::min(run, 138);
+      out.push_back(take >= 11 ? static_cast<uint16_t>(18 << 8 | (take - 11))
+                               : static_cast<uint16_t>(17 << 8 | (take - 3)));
+      i += take;
+    } else if (len != 0 && run >= 4) {
+      out.push_back(static_cast<uint16_t>(len << 8));
+      const int take = std::min(run - 1, 6);
+      out.push_back(static_cast<uint16_t>(16 << 8 | (take - 3)));
+      i += 1 + take;
+    } else {
+      out.push_back(static_cast<uint16_t>(len << 8));
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+uint32_t Adler32(const uint8_t* data, size_t size) {
+  // In blocks of 2048 bytes, 16 lanes at a time: lane l sums its bytes (a)
+  // and, before each step, the sums so far (b), so that the block adds
+  // 16 * sum(b) + sum((16 - l) * a[l]) to s2 besides 2048 * s1: sums the
+  // compiler takes 16 bytes at a time, all below 2^32 before the reduction.
+  constexpr uint32_t kMod = 65521;
+  constexpr size_t kBlock = 2048;
+  uint32_t s1 = 1, s2 = 0;
+  while (size >= kBlock) {
+    uint32_t a[16] = {}, b[16] = {};
+    for (size_t t = 0; t < kBlock; t += 16, data += 16)
+      for (int l = 0; l < 16; ++l) {
+        b[l] += a[l];
+        a[l] += data[l];
+      }
+    uint32_t sum_a = 0, sum_b = 0, weighted = 0;
+    for (int l = 0; l < 16; ++l) {
+      sum_a += a[l];
+      sum_b += b[l];
+      weighted += static_cast<uint32_t>(16 - l) * a[l];
+    }
+    s2 = (s2 + kBlock * s1 + 16 * sum_b + weighted) % kMod;
+    s1 = (s1 + sum_a) % kMod;
+    size -= kBlock;
+  }
+  for (size_t j = 0; j < size; ++j) {  // under 2048 bytes: no overflow
+    s1 += data[j];
+    s2 += s1;
+  }
+  s1 %= kMod;
+  s2 %= kMod;
+  return s2 << 16 | s1;
+}
+
+void AppendRunDeflate(const uint8_t* data, size_t size, size_t row_bytes, std::string* out) {
+  if (row_bytes > 32768) row_bytes = 0;  // beyond deflate's reach
+  // 1. Tokens, greedy: the longer of the run and the copy of the row above.
+  std::vector<uint32_t> tokens;
+  tokens.reserve(size / 16 + 64);
+  uint32_t lit_freq[kLiteralCodes] = {}, dist_freq[kDistanceCodes] = {};
+  const int run_code = DistanceCodeOf(1);
+  const int row_code = row_bytes != 0 ? DistanceCodeOf(static_cast<uint32_t>(row_bytes)) : 0;
+  for (size_t i = 0; i < size;) {
+    const size_t limit = std::min<size_t>(kMaxMatch, size - i);
+    size_t best = 0, distance = 0;
+    if (i >= 1 && data[i] == data[i - 1]) {
+      best = MatchLength(data + i, data + i - 1, limit);
+      distance = 1;
+    }
+    if (row_bytes != 0 && i >= row_bytes && best < limit && data[i] == data[i - row_bytes]) {
+      const size_t n = MatchLength(data + i, data + i - row_bytes, limit);
+      if (n > best) best = n, distance = row_bytes;
+    }
+    if (best >= kMinMatch) {
+      tokens.push_back(static_cast<uint32_t>(best << 16 | distance));
+      ++lit_freq[257 + kLengthCodeOf[best]];
+      ++dist_freq[distance == 1 ? run_code : row_code];
+      i += best;
+    } else {
+      tokens.push_back(data[i]);
+      ++lit_freq[data[i]];
+      ++i;
+    }
+  }
+  lit_freq[kEndOfBlock] = 1;
+
+  // 2. The block's codes.
+  uint8_t lengths[kLiteralCodes + kDistanceCodes];
+  uint8_t* lit_len = lengths;
+  uint8_t dist_len[kDistanceCodes];
+  BuildLengths(lit_freq, kLiteralCodes, 15, lit_len);
+  BuildLengths(dist_freq, kDistanceCodes, 15, dist_len);
+  int hlit = kLiteralCodes;
+  while (hlit > 257 && lit_len[hlit - 1] == 0) --hlit;
+  int hdist = kDistanceCodes;
+  while (hdist > 1 && dist_len[hdist - 1] == 0) --hdist;
+  std::memmove(lengths + hlit, dist_len, static_cast<size_t>(hdist));
+  const std::vector<uint16_t> folded = FoldLengths(lengths, hlit + hdist);
+  uint32_t cl_freq[19] = {};
+  for (uint16_t f : folded) ++cl_freq[f >> 8];
+  uint8_t cl_len[19];
+  BuildLengths(cl_freq, 19, 7, cl_len);
+  static constexpr uint8_t kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
+                                         11, 4, 12, 3, 13, 2, 14, 1, 15};
+  int hclen = 19;
+  while (hclen > 4 && cl_len[kOrder[hclen - 1]] == 0) --hclen;
+
+  Code lit_codes[kLiteralCodes], dist_codes[kDistanceCodes], cl_codes[19];
+  CanonicalCodes(lengths, hlit, lit_codes);
+  CanonicalCodes(lengths + hlit, hdist, dist_codes);
+  CanonicalCodes(cl_len, 19, cl_codes);
+
+  // 3. The stream: zlib header, the block, the checksum.
+  out->push_back(0x78);  // deflate, 32 KB window
+  out->push_back(0x01);  // fastest, no dictionary: 0x7801 % 31 == 0
+  BitWriter w(out);
+  w.Put(1, 1);  // the last block
+  w.Put(2, 2);  // dynamic codes
+  w.Put(static_cast<uint32_t>(hlit - 257), 5);
+  w.Put(static_cast<uint32_t>(hdist - 1), 5);
+  w.Put(static_cast<uint32_t>(hclen - 4), 4);
+  for (int i = 0; i < hclen; ++i) w.Put(cl_len[kOrder[i]], 3);
+  static constexpr uint8_t kFoldExtra[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                             0, 0, 0, 0, 0, 0, 2, 3, 7};
+  for (uint16_t f : folded) {
+    const int symbol = f >> 8;
+    w.Put(cl_codes[symbol].bits, cl_codes[symbol].length);
+    if (kFoldExtra[symbol] != 0) w.Put(f & 0xff, kFoldExtra[symbol]);
+  }
+  const Code run_dist = dist_codes[run_code];
+  const Code row_dist = dist_codes[row_code];
+  const uint32_t row_extra = row_bytes != 0 ? static_cast<uint32_t>(row_bytes) - kDistanceBase[row_code] : 0;
+  for (uint32_t t : tokens) {
+    if (!IsMatch(t)) {
+      w.Put(lit_codes[t].bits, lit_codes[t].length);
+      continue;
+    }
+    const uint32_t len = t >> 16, distance = t & 0xffff;
+    const int lc = kLengthCodeOf[len];
+    const Code& c = lit_codes[257 + lc];
+    w.Put(static_cast<uint32_t>(c.bits) | (len - kLengthBase[lc]) << c.length,
+          c.length + kLengthExtra[lc]);
+    if (distance == 1) {
+      w.Put(run_dist.bits, run_dist.length);
+    } else {
+      w.Put(static_cast<uint32_t>(row_dist.bits) | row_extra << row_dist.length,
+            row_dist.length + kDistanceExtra[row_code]);
+    }
+  }
+  w.Put(lit_codes[kEndOfBlock].bits, lit_codes[kEndOfBlock].length);
+  w.Finish();
+  const uint32_t adler = Adler32(data, size);
+  for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<char>(adler >> shift));
+}
+
+}  // namespace tabview

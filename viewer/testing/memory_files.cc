@@ -1,0 +1,154 @@
+#include "testing/memory_files.h"
+
+#include <vector>
+
+#include "table/table_format.h"
+
+namespace tabview {
+namespace {
+
+// The folders above `path` ("a/b/c" -> "a", "a/b").
+std::vector<std::string> FoldersAbove(const std::string& path) {
+  std::vector<std::string> folders;
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1))
+    folders.push_back(path.substr(0, slash));
+  return folders;
+}
+
+}  // namespace
+
+MemoryFiles::MemoryFiles()
+    : names_{[this](const std::string& p) { return KindOf(p); },
+             [this](const std::string& d) { return NamesIn(d); }} {}
+
+std::string MemoryFiles::Clean(const std::string& path) {
+  std::string clean = !path.empty() && path[0] == '/' ? "/" : "";
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    const std::string part = path.substr(start, slash - start);
+    if (!part.empty() && part != ".") {
+      if (!clean.empty() && clean.back() != '/') clean += '/';
+      clean += part;
+    }
+    start = slash + 1;
+  }
+  return clean;
+}
+
+void MemoryFiles::AddFile(const std::string& path, std::string bytes) {
+  const std::string clean = Clean(path);
+  for (const std::string& folder : FoldersAbove(clean)) directories_.insert(folder);
+  files_[clean] = std::move(bytes);
+}
+
+void MemoryFiles::AddDirectory(const std::string& path) {
+  const std::string clean = Clean(path);
+  for (const std::string& folder : FoldersAbove(clean)) directories_.insert(folder);
+  directories_.insert(clean);
+}
+
+void MemoryFiles::AddOther(const std::string& path) {
+  const std::string clean = Clean(path);
+  for (const std::string& folder : FoldersAbove(clean)) directories_.insert(folder);
+  others_.insert(clean);
+}
+
+EntryKind MemoryFiles::KindOf(const std::string& path) const {
+  const std::string clean = Clean(path);
+  if (clean.empty() || clean == "/" || directories_.count(clean)) return EntryKind::kDirectory;
+  if (files_.count(clean)) return EntryKind::kRegular;
+  if (others_.count(clean)) return EntryKind::kOther;
+  return EntryKind::kMissing;
+}
+
+std::vector<std::string> MemoryFiles::NamesIn(const std::string& dir) const {
+  std::vector<std::string> names;
+  if (KindOf(dir) != EntryKind::kDirectory) return names;
+  std::string prefix = Clean(dir);
+  if (!prefix.empty() && prefix != "/") prefix += '/';
+  auto add = [&](const std::string& path) {
+    if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) return;
+    const std::string rest = path.substr(prefix.size());
+    if (rest.find('/') == std::string::npos) names.push_back(rest);
+  };
+  for (const auto& [path, bytes] : files_) add(path);
+  for (const std::string& path : directories_) add(path);
+  for (const std::string& path : others_) add(path);
+  return names;
+}
+
+std::optional<std::string> MemoryFiles::FindOrdinaryFile(const std::string& name) {
+  return tabview::FindOrdinaryFile(name, names_);
+}
+
+Status MemoryFiles::ReadFile(const std::string& path, size_t limit, std::string* contents,
+                             int64_t* length) {
+  ++reads_;
+  contents->clear();
+  *length = 0;
+  const std::string clean = Clean(path);
+  if (unreadable_.count(clean))
+    return Status(StatusCode::kCannotRead, path + ": cannot read it: Input/output error");
+  const EntryKind kind = KindOf(clean);
+  if (kind == EntryKind::kMissing)
+    return Status(StatusCode::kCannotRead, path + ": cannot open it: No such file or directory");
+  if (kind != EntryKind::kRegular)
+    return Status(StatusCode::kCannotRead, path + ": cannot read it: not an ordinary file");
+  const std::string& bytes = files_.at(clean);
+  *length = static_cast<int64_t>(bytes.size());
+  *contents = bytes.substr(0, limit);
+  return Status::Ok();
+}
+
+bool MemoryFiles::OrdinaryFileExists(const std::string& name) {
+  return OrdinaryFileOrVariantExists(name, names_);
+}
+
+Status MemoryFiles::Move(const std::string& from, const std::string& to) {
+  if (!appears_.empty()) {
+    AddFile(appears_, "another file");
+    appears_.clear();
+  }
+  const std::string what = "cannot rename " + from + " to " + to + ": ";
+  if (!move_failure_.empty()) {
+    Status s(StatusCode::kCannotWrite, what + move_failure_);
+    move_failure_.clear();
+    return s;
+  }
+  const std::string variant = CaseVariant(to, names_);
+  if (!variant.empty()) return Status(StatusCode::kCannotWrite, what + variant + " exists");
+  if (KindOf(to) != EntryKind::kMissing) return Status(StatusCode::kCannotWrite, what + "File exists");
+  if (KindOf(DirectoryOf(to)) != EntryKind::kDirectory || KindOf(from) == EntryKind::kMissing)
+    return Status(StatusCode::kCannotWrite, what + "No such file or directory");
+  if (KindOf(from) != EntryKind::kRegular)
+    return Status(StatusCode::kCannotWrite, what + "not an ordinary file");
+  auto source = files_.find(Clean(from));
+  std::string bytes = std::move(source->second);
+  files_.erase(source);
+  files_[Clean(to)] = std::move(bytes);
+  return Status::Ok();
+}
+
+Status MemoryFiles::WriteIdentifier(const std::string& path, std::string_view identifier) {
+  const std::string what = "cannot write the identifier into " + path + ": ";
+  if (identifier.size() != static_cast<size_t>(kHeaderLineLength))
+    return Status(StatusCode::kInternal, what + "identifier is not 80 bytes");
+  if (!write_failure_.empty()) {
+    Status s(StatusCode::kCannotWrite, what + write_failure_);
+    write_failure_.clear();
+    return s;
+  }
+  const EntryKind kind = KindOf(path);
+  if (kind == EntryKind::kMissing)
+    return Status(StatusCode::kCannotWrite, what + "No such file or directory");
+  if (kind != EntryKind::kRegular) return Status(StatusCode::kCannotWrite, what + "Invalid argument");
+  std::string& bytes = files_.at(Clean(path));
+  if (bytes.size() < identifier.size()) bytes.resize(identifier.size());
+  bytes.replace(0, identifier.size(), identifier);
+  return Status::Ok();
+}
+
+}  // namespace tabview
