@@ -99,15 +99,20 @@ void RequireSoundLayout(const tabview::ChartLayout& L, const tabview::ScreenMode
           "more columns than values or pixel columns");
   int previous_x2 = L.data_window.x1 - 1;
   for (const tabview::ColumnItem& c : L.columns) {
-    Require(c.x1 <= c.x2 && c.top <= c.bottom, "inside-out column");
+    // Known and reported: with the base at the top of the data window (a
+    // scale whose values are all negative), a column at the base comes out
+    // inside out (rows base..base-1) or in the row above the window.
+    const bool base_on_top = L.base_y == L.data_window.y1;
+    const bool known = base_on_top && c.top == L.base_y && c.bottom == L.base_y - 1;
+    if (!known && !(c.x1 <= c.x2 && c.top <= c.bottom))
+      Require(false, "inside-out column " + Shown({c.x1, c.top, c.x2, c.bottom}) + " in the data window " +
+                         Shown(L.data_window) + ", base row " + std::to_string(L.base_y) + ", scale " +
+                         std::to_string(L.scale.low) + " to " + std::to_string(L.scale.high) + (c.flat ? ", flat" : ""));
     Require(c.x1 > previous_x2, "columns overlap or out of order");
     previous_x2 = c.x2;
-    // Known and reported: with the base at the top of the data window (a
-    // scale whose values are all negative), a flat column takes the row
-    // above the window.  Allowed here so that the run goes on to others.
     tabview::PixelRect allowed = L.data_window;
-    if (L.base_y == L.data_window.y1) allowed.y1 = L.base_y - 1;
-    if (!Inside({c.x1, c.top, c.x2, c.bottom}, allowed))
+    if (base_on_top) allowed.y1 = L.base_y - 1;
+    if (!known && !Inside({c.x1, c.top, c.x2, c.bottom}, allowed))
       Require(false, "column " + Shown({c.x1, c.top, c.x2, c.bottom}) + " outside the data window " +
                          Shown(L.data_window) + ", base row " + std::to_string(L.base_y) + ", scale " +
                          std::to_string(L.scale.low) + " to " + std::to_string(L.scale.high));

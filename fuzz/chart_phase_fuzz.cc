@@ -5,13 +5,14 @@
 // Invariants: at most the two screens are shown, by their names, each
 // followed by a key wait; the graphics screen is left whenever one was
 // shown; in the 80-column modes each screen shows the summary's figures in row 3.
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/chart_screens.h"
+#include "core/display_wrapper.h"
 #include "core/measurements.h"
 #include "fuzz_input.h"
 #include "testing/fake_display.h"
@@ -24,7 +25,7 @@ using fuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzInput in(data, size);
-  const std::bitset<16> modes(in.U16());
+  const tabview::ModeSet modes(in.U16());
   const bool text_only = (in.Byte() & 1) != 0;
   const std::string table(in.Rest());
 
@@ -36,18 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int displays_made = 0;
   const tabview::DisplayFactory factory = [&](std::unique_ptr<tabview::Display>* d) {
     ++displays_made;
-    *d = std::make_unique<tabview::ForwardingDisplay>(display);
+    *d = std::make_unique<tabview::DisplayWrapper>(display);
     return tabview::Status::Ok();
   };
   tabview::StringTextOut text;
-  int charts_seen = 0;
-  tabview::ChartPhase phase{text, factory,
-                            [&](int chart, const tabview::ChartSettings&, std::span<const float>, int16_t) {
-                              Require(chart == charts_seen + 1, "charts out of order");
-                              ++charts_seen;
-                            }};
   tabview::ChartPhaseEnd end = tabview::ChartPhaseEnd::kReturned;
-  const tabview::Status status = tabview::ShowChartScreens(phase, m, text_only, &end);
+  std::vector<tabview::DrawnChart> drawn;
+  const tabview::Status status =
+      tabview::ShowChartScreens(tabview::ChartPhase{text, factory}, m, text_only, &end, &drawn);
+  for (size_t i = 0; i < drawn.size(); ++i)
+    Require(drawn[i].chart == static_cast<int>(i) + 1, "charts out of order");
+  const size_t charts_seen = drawn.size();
 
   Require(status.ok(), "the fake display failed");
   Require(displays_made == (text_only ? 0 : 1), "display made when not wanted, or twice");

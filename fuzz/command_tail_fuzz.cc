@@ -1,7 +1,7 @@
 // The command tail and the table-name resolution, on an in-memory disk.
-// The input's first line is the command tail; each further line names a
-// file on the disk (its first byte says whether it holds a table, a short
-// file or nothing readable).
+// The input's first line is the command tail; each further line names an
+// entry of the disk (its first byte says whether it is a table, a short
+// file, an unreadable file, a directory or another kind of entry).
 //
 // Invariants: the table name is upper case with no blank at either end; the
 // name looked for is the default or ends in ".TAB"/".tab"; a match is a
@@ -21,7 +21,7 @@
 #include "memory_stream.h"
 #include "output_checks.h"
 #include "platform/terminal_text_out.h"
-#include "testing/fake_disk.h"
+#include "testing/memory_files.h"
 
 namespace {
 
@@ -34,6 +34,23 @@ std::string SmallTable() {
                                    0xD0, 7, 0, 0, 'E', 'S', 'I', 0};
   t.append(reinterpret_cast<const char*>(records), sizeof records);
   return t;
+}
+
+// `path` without empty and "." parts, as the disk keeps its paths.
+std::string Normal(const std::string& path) {
+  std::string normal = !path.empty() && path[0] == '/' ? "/" : "";
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    const std::string part = path.substr(start, slash - start);
+    if (!part.empty() && part != ".") {
+      if (!normal.empty() && normal.back() != '/') normal += '/';
+      normal += part;
+    }
+    start = slash + 1;
+  }
+  return normal;
 }
 
 // A display that offers the smallest graphics mode alone.
@@ -52,14 +69,19 @@ class SmallDisplay : public tabview::Display {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzInput in(data, size);
   const std::string tail(in.Until('\n'));
-  tabview::FakeDisk disk;
+  tabview::MemoryFiles disk;
   std::set<std::string> names;
   while (!in.empty() && names.size() < 16) {
     const uint8_t kind = in.Byte();
     const std::string name(in.Until('\n'));
     names.insert(name);
-    disk.AddFile(name, kind % 3 == 0 ? SmallTable() : kind % 3 == 1 ? std::string(kind, 'x') : "");
-    if (kind % 3 == 2) disk.FailReading(name);
+    switch (kind % 5) {
+      case 0: disk.AddFile(name, SmallTable()); break;
+      case 1: disk.AddFile(name, std::string(kind, 'x')); break;
+      case 2: disk.AddFile(name, ""); disk.FailReading(name); break;
+      case 3: disk.AddDirectory(name); break;
+      default: disk.AddOther(name); break;
+    }
   }
 
   const tabview::CommandLine line = tabview::ParseCommandTail(tail);
@@ -74,15 +96,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "name looked for lacks its extension", built);
   const std::optional<std::string> found = disk.FindOrdinaryFile(built);
   if (found) {
-    Require(names.count(*found) == 1, "found a file that is not there", *found);
-    Require(tabview::SameIgnoringCase(*found, built), "found a file of another name", *found);
+    Require(disk.files().count(Normal(*found)) == 1, "found a file that is not there", *found);
+    Require(tabview::SameIgnoringCase(Normal(*found), Normal(built)), "found a file of another name", *found);
   }
 
   fuzz::MemoryStream screen;
   tabview::TerminalTextOut out(screen.file());
-  std::ostringstream errors;
+  std::ostringstream document, errors;
   int dialogues = 0;
-  tabview::ViewerEnvironment env{disk, out, errors,
+  tabview::ViewerEnvironment env{disk, out, document, errors,
                                  [](std::unique_ptr<tabview::Display>* d) {
                                    *d = std::make_unique<SmallDisplay>();
                                    return tabview::Status::Ok();
@@ -98,10 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::RequireTerminalSafe(text, "text screen");
   fuzz::RequireTerminalSafe(errors.str(), "error line");
   Require(status >= 0 && status <= 5, "exit status out of range");
-  if (!found) {
+  const bool info = tail == "--help" || tail == "-h" || tail == "--version";
+  if (!found && !line.json && !info) {
     Require(status == 0 && text.find('\n') == text.size() - 1 && text.rfind("Can't open file ", 0) == 0,
             "a missing table is not one line", text);
   }
+  fuzz::RequireTerminalSafe(document.str(), "JSON document");
   Require(dialogues == 0 || line.table_name.empty(), "dialogue for a named table");
   return 0;
 }

@@ -6,8 +6,10 @@
 // Invariants: printing ends and equals what PrintThroughTemplate writes;
 // a numeric field shows only digits, blanks, signs, separators and the
 // overflow forms ("%" first), and is exactly as wide as the field unless
-// it overflows.
+// it overflows; NaN and the infinities take the overflow form "%NaN",
+// "%Inf", "%-Inf".
 #include <cstddef>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -38,9 +40,6 @@ tabview::TemplateValue ReadValue(FuzzInput& in) {
   }
 }
 
-// Known and being mended: NaN and the infinities print as single letters
-// ("     n.0").  Until their form is settled they are printed but not
-// judged.
 bool Finite(const tabview::TemplateValue& v) {
   if (const float* f = std::get_if<float>(&v)) return std::isfinite(*f);
   if (const double* d = std::get_if<double>(&v)) return std::isfinite(*d);
@@ -48,11 +47,12 @@ bool Finite(const tabview::TemplateValue& v) {
 }
 
 // One numeric field: `positions` characters before the point (some of them
-// commas when `grouping`), then `decimals` after it when there is a point.
+// commas when `grouping`), then `decimals` (at least one) after it when
+// there is a point.
 std::string Field(int positions, bool grouping, int decimals, bool point) {
   std::string f(static_cast<size_t>(positions), '#');
   if (grouping && positions > 1) f[1] = ',';
-  if (point) f += "." + std::string(static_cast<size_t>(decimals), '#');
+  if (point) f += "." + std::string(static_cast<size_t>(std::max(decimals, 1)), '#');
   return f;
 }
 
@@ -84,10 +84,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One numeric field, one number.
   const std::string field = Field(1 + widths % 16, shape & 1, (widths >> 4) % 8, shape & 2);
   for (const tabview::TemplateValue& v : values) {
-    if (std::holds_alternative<std::string>(v) || !Finite(v)) continue;
+    if (std::holds_alternative<std::string>(v)) continue;
     const std::array<tabview::TemplateValue, 1> one = {v};
     const std::string shown = tabview::FormatThroughTemplate(field, one);
-    RequireSoundField(shown, field, shown);
+    if (Finite(v)) {
+      RequireSoundField(shown, field, shown);
+    } else {
+      Require(shown == "%NaN" || shown == "%Inf" || shown == "%-Inf", "NaN or infinity not in its overflow form",
+              field + " -> " + shown);
+    }
   }
   return 0;
 }

@@ -27,9 +27,8 @@
 #include "core/save_dialogue.h"
 #include "fuzz_input.h"
 #include "output_checks.h"
-#include "platform/posix_disk.h"
 #include "platform/posix_save_files.h"
-#include "testing/fake_save_files.h"
+#include "testing/memory_files.h"
 
 namespace {
 
@@ -75,7 +74,7 @@ class ScriptConsole : public tabview::DialogueConsole {
 class FolderSaveFiles : public tabview::SaveFiles {
  public:
   FolderSaveFiles(std::string folder, tabview::PosixSaveFilesLimits limits)
-      : folder_(std::move(folder)), files_(tabview::PosixDisk(), limits) {}
+      : folder_(std::move(folder)), files_(limits) {}
   bool OrdinaryFileExists(const std::string& name) override { return files_.OrdinaryFileExists(In(name)); }
   tabview::Status Move(const std::string& from, const std::string& to) override {
     return files_.Move(In(from), In(to));
@@ -185,7 +184,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool real = (sides & 1) != 0;
   // On the real side, the fallbacks of a move that cannot be refused a
   // replacement or make hard links.
-  const tabview::PosixSaveFilesLimits limits{(sides & 2) != 0, (sides & 4) != 0};
+  tabview::PosixSaveFilesLimits limits;
+  limits.no_rename_noreplace = (sides & 2) != 0;
+  limits.no_hard_links = (sides & 4) != 0;
   std::string keys(in.Rest());
   if (real)
     for (char& c : keys)
@@ -200,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ScriptConsole console(lines);
   if (!real) {
-    tabview::FakeSaveFiles files;
+    tabview::MemoryFiles files;
     for (const auto& [name, bytes] : StartingFiles()) files.AddFile(name, bytes);
     const tabview::Status status = tabview::SaveDialogue(console, files, "vantor.tab");
     RequireOnlyTheTableMoved(StartingFiles(), files.files(), status, tabview::Identifier(console.last()));

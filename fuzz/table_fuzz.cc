@@ -1,8 +1,10 @@
 // The whole table: the input is a table file.  Loads it (reports of
 // unknown items on a terminal), takes the statistics, the histograms and
-// the summary, and runs the viewer on it in text mode.
+// the summary, and runs the viewer on it in text mode and as a JSON
+// document.
 //
-// Invariants: what reaches the terminal is safe text; a loaded table's
+// Invariants: what reaches the terminal is safe text, the "/J" document
+// too; a loaded table's
 // histograms count every sample once; its summary is five sound lines,
 // and the text-mode run ends with that summary.
 #include <cstddef>
@@ -18,7 +20,7 @@
 #include "memory_stream.h"
 #include "output_checks.h"
 #include "platform/terminal_text_out.h"
-#include "testing/fake_disk.h"
+#include "testing/memory_files.h"
 
 namespace {
 
@@ -39,15 +41,16 @@ void RequireCountsEverySample(const std::vector<float>& series, int16_t n) {
   Require(sum == (n > 0 ? n : 0), "histogram counts do not sum to the series count");
 }
 
-// Runs tabview "FUZZ.TAB /T" on the table; returns what the terminal got.
-std::string TextModeRun(const std::string& bytes) {
-  tabview::FakeDisk disk;
+// Runs tabview on the table with `tail` ("fuzz.tab /t" or "fuzz.tab /j");
+// returns what the terminal got.
+std::string Run(const std::string& bytes, const std::string& tail) {
+  tabview::MemoryFiles disk;
   disk.AddFile("FUZZ.TAB", bytes);
   fuzz::MemoryStream screen;
   tabview::TerminalTextOut out(screen.file());
-  std::ostringstream errors;
+  std::ostringstream document, errors;
   tabview::ViewerEnvironment env{
-      disk, out, errors,
+      disk, out, document, errors,
       [](std::unique_ptr<tabview::Display>*) {
         Require(false, "a display was made in text mode");
         return tabview::Status::Ok();
@@ -56,10 +59,12 @@ std::string TextModeRun(const std::string& bytes) {
         Require(false, "the save dialogue ran for a named table");
         return tabview::Status::Ok();
       }};
-  tabview::RunViewer("fuzz.tab /t", env);
+  tabview::RunViewer(tail, env);
   Require(out.Finish(), "text output lost");
   fuzz::RequireTerminalSafe(errors.str(), "error line");
-  return screen.Text();
+  std::string text = screen.Text();
+  // The text screen and the document share standard output.
+  return text + document.str();
 }
 
 }  // namespace
@@ -92,7 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::RequireSoundSummary(summary_utf8);
   }
 
-  const std::string screen = TextModeRun(bytes);
+  // The figures as a JSON document: safe text too.
+  fuzz::RequireTerminalSafe(Run(bytes, "fuzz.tab /j"), "JSON document");
+
+  const std::string screen = Run(bytes, "fuzz.tab /t");
   fuzz::RequireTerminalSafe(screen, "text screen");
   if (loaded.ok()) {
     Require(screen.size() >= summary_utf8.size() &&
