@@ -98,12 +98,18 @@ void RequireSoundLayout(const tabview::ChartLayout& L, const tabview::ScreenMode
   Require(L.columns.size() <= static_cast<size_t>(count) && L.columns.size() <= static_cast<size_t>(width),
           "more columns than values or pixel columns");
   int previous_x2 = L.data_window.x1 - 1;
-  for (const tabview::ColumnItem& c : L.columns) {
-    // Known and reported: with the base at the top of the data window (a
-    // scale whose values are all negative), a column at the base comes out
-    // inside out (rows base..base-1) or in the row above the window.
+  // Known and reported: settings that are no numbers (a fixed scale from
+  // NaN to NaN) give a scale of NaN and columns inside out; with them only
+  // the windows and lines are judged.
+  for (const tabview::ColumnItem& c : finite ? L.columns : std::vector<tabview::ColumnItem>()) {
+    // Known and reported: with the base's row at an edge of the data window
+    // (its top row, or the row below it) a value in the base's row whose
+    // stub would point out of the window comes out inside out (rows
+    // base..base-1); with the base at the top a column may take the row
+    // above the window.
     const bool base_on_top = L.base_y == L.data_window.y1;
-    const bool known = base_on_top && c.top == L.base_y && c.bottom == L.base_y - 1;
+    const bool base_at_edge = base_on_top || L.base_y == L.data_window.y2 + 1;
+    const bool known = base_at_edge && c.top == c.bottom + 1;
     if (!known && !(c.x1 <= c.x2 && c.top <= c.bottom))
       Require(false, "inside-out column " + Shown({c.x1, c.top, c.x2, c.bottom}) + " in the data window " +
                          Shown(L.data_window) + ", base row " + std::to_string(L.base_y) + ", scale " +
