@@ -14,6 +14,7 @@ PACKAGES="
   zlib1g-dev
   hyperfine gnuplot-nox
   python3
+  clang libclang-rt-14-dev llvm
 "
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi

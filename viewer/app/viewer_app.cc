@@ -15,12 +15,36 @@
 namespace tabview {
 namespace {
 
-// Control bytes in a message (from a name typed or found) become '?', so
-// the error line cannot steer the terminal.
+// Bytes a UTF-8 sequence with this lead byte takes; 0 when it leads none.
+size_t Utf8Length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead < 0xE0) return 2;
+  if (lead >= 0xE0 && lead < 0xF0) return 3;
+  if (lead >= 0xF0 && lead < 0xF5) return 4;
+  return 0;
+}
+
+// A message (holding a name typed or found) as the error line shows it:
+// each control character (C0, DEL, and C1 in its UTF-8 form) and each byte
+// that is no UTF-8 becomes '?', so that the line cannot steer a terminal,
+// whether it reads UTF-8 or takes bytes 0x80-0x9F for controls.
 std::string Printable(const std::string& text) {
-  std::string s = text;
-  for (char& c : s)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  std::string s;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    size_t n = Utf8Length(lead);
+    for (size_t k = 1; k < n; ++k)
+      if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) n = 0;
+    const bool control = n == 1 ? lead < 0x20 || lead == 0x7F
+                                : n == 2 && lead == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+    if (n == 0 || control) {
+      s.push_back('?');
+      i += n == 0 ? 1 : n;
+    } else {
+      s.append(text, i, n);
+      i += n;
+    }
+  }
   return s;
 }
 

@@ -146,6 +146,19 @@ TEST(ViewerFlowTest, FailuresAreOneLineOnStandardErrorAndEndTheRun) {
   }
 }
 
+// A name in an error line cannot steer the terminal: control characters,
+// C1 controls (raw or as UTF-8) and bytes that are no UTF-8 show as '?'
+// each, other UTF-8 stands.
+TEST(ViewerFlowTest, ErrorLinesCarryNoControlOfTheTerminal) {
+  const std::string name = "A\x1b[2JB\xC2\x9B" "C\x9B" "D\xFF" "E\xE2\x82" "F\xC3\xA9.tab";
+  Viewer run;
+  run.disk.AddFile(name, kTable);
+  run.disk.FailReading(name);
+  EXPECT_EQ(run("a\x1b[2Jb\xC2\x9B" "c\x9B" "d\xFF" "e\xE2\x82" "f\xC3\xA9"), kExitCannotRead);
+  EXPECT_EQ(run.errors.str(),
+            "tabview: A?[2JB?C?D?E??F\xC3\xA9.tab: cannot read it: Input/output error\n");
+}
+
 // Every short length of a table cut off: either loaded (exit 0, the summary
 // after any unknown-item reports) or refused with one error line.
 TEST(ViewerFlowTest, EveryLengthUpTo300Bytes) {
