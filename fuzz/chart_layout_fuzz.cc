@@ -102,15 +102,10 @@ void RequireSoundLayout(const tabview::ChartLayout& L, const tabview::ScreenMode
   // NaN to NaN) give a scale of NaN and columns inside out; with them only
   // the windows and lines are judged.
   for (const tabview::ColumnItem& c : finite ? L.columns : std::vector<tabview::ColumnItem>()) {
-    // Known and reported: with the base's row at an edge of the data window
-    // (its top row, or the row below it) a value in the base's row whose
-    // stub would point out of the window comes out inside out (rows
-    // base..base-1); with the base at the top a column may take the row
-    // above the window.
+    // With the base's row at the top of the data window a flat column
+    // takes the row just above it.
     const bool base_on_top = L.base_y == L.data_window.y1;
-    const bool base_at_edge = base_on_top || L.base_y == L.data_window.y2 + 1;
-    const bool known = base_at_edge && c.top == c.bottom + 1;
-    if (!known && !(c.x1 <= c.x2 && c.top <= c.bottom))
+    if (!(c.x1 <= c.x2 && c.top <= c.bottom))
       Require(false, "inside-out column " + Shown({c.x1, c.top, c.x2, c.bottom}) + " in the data window " +
                          Shown(L.data_window) + ", base row " + std::to_string(L.base_y) + ", scale " +
                          std::to_string(L.scale.low) + " to " + std::to_string(L.scale.high) + (c.flat ? ", flat" : ""));
@@ -118,7 +113,7 @@ void RequireSoundLayout(const tabview::ChartLayout& L, const tabview::ScreenMode
     previous_x2 = c.x2;
     tabview::PixelRect allowed = L.data_window;
     if (base_on_top) allowed.y1 = L.base_y - 1;
-    if (!known && !Inside({c.x1, c.top, c.x2, c.bottom}, allowed))
+    if (!Inside({c.x1, c.top, c.x2, c.bottom}, allowed))
       Require(false, "column " + Shown({c.x1, c.top, c.x2, c.bottom}) + " outside the data window " +
                          Shown(L.data_window) + ", base row " + std::to_string(L.base_y) + ", scale " +
                          std::to_string(L.scale.low) + " to " + std::to_string(L.scale.high));

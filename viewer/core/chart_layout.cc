@@ -235,6 +235,7 @@ class ColumnChartBuilder {
   bool PlaceValueAxis();
   void AddValueAxis();
   void ColumnRows(int slot_index, ColumnItem& c) const;
+  void Stub(bool up, ColumnItem& c) const;
   void AddColumns();
   void AddCategoryAxis();
 
@@ -438,11 +439,24 @@ void ColumnChartBuilder::ColumnRows(int slot_index, ColumnItem& c) const {
   const ValueScale& sc = out_.scale;
   const bool up = sc.base == sc.low ? true : sc.base == sc.high ? false : t > sc.base;
   c.flat = false;
+  Stub(up, c);
+  // The base's row on an edge of the window leaves no room on one side:
+  // the stub turns to the other, or, with room on neither, lies flat.
+  if (c.top > c.bottom) Stub(!up, c);
+  if (c.top > c.bottom) {
+    c.flat = true;
+    c.top = c.bottom = std::clamp(out_.base_y - 1, data_.y1, data_.y2);
+  }
+}
+
+// A stub of kStubRows rows from the base, upwards or downwards, cut at the
+// data window; top > bottom when there is no room at all.
+void ColumnChartBuilder::Stub(bool up, ColumnItem& c) const {
   if (up) {
     c.top = std::max(data_.y1, out_.base_y - kStubRows);
-    c.bottom = out_.base_y - 1;
+    c.bottom = std::min(data_.y2, out_.base_y - 1);
   } else {
-    c.top = out_.base_y;
+    c.top = std::max(data_.y1, out_.base_y);
     c.bottom = std::min(data_.y2, out_.base_y + kStubRows - 1);
   }
 }
