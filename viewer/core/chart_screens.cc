@@ -118,6 +118,16 @@ class ChartPhaseRun {
   Status Run(ChartPhaseEnd* end);
 
  private:
+  // Each step returns false when the phase ends there, `*status` saying
+  // whether that is a failure.
+  // Picks the mode and opens the chart screen.
+  bool OpenScreen(Status* status);
+  // Screen 1: the two histograms; waits for a key.
+  bool ShowHistograms(Status* status);
+  // Screen 2: the four record-by-record charts; waits for a key.  The
+  // series are overwritten with bytes per second on the way.
+  bool ShowRecords(const SummaryFigures& figures, Status* status);
+
   // After a chart operation: false (and the message shown) on a failure.
   // `failed`: the settings of the chart that failed, if it was one.
   bool Check(int16_t outcome, const char* screen_name, Status* status,
@@ -131,6 +141,8 @@ class ChartPhaseRun {
   Measurements& m_;
   std::vector<DrawnChart>* drawn_;
   ChartService service_;
+  ChartSettings rec_;  // the chart record, carried from chart to chart
+  int16_t width_ = 0, height_ = 0;
 };
 
 bool ChartPhaseRun::Check(int16_t outcome, const char* screen_name, Status* status,
@@ -160,91 +172,103 @@ bool ChartPhaseRun::Draw(int chart, ChartSettings& s, std::span<const std::strin
 Status ChartPhaseRun::Run(ChartPhaseEnd* end) {
   *end = ChartPhaseEnd::kEndProgram;
   Status status;
+  if (!OpenScreen(&status)) return status;
+  const SummaryFigures figures = ComputeSummaryFigures(m_);
+  PrintSummary(*service_.text(), m_, figures);
+  if (!ShowHistograms(&status)) return status;
+  if (!ShowRecords(figures, &status)) return status;
+  display_.LeaveGraphics();
+  *end = ChartPhaseEnd::kReturned;
+  return status;
+}
+
+bool ChartPhaseRun::OpenScreen(Status* status) {
   const int16_t mode = FindGraphicsMode(OfferedModes(display_));
   if (mode == 0) {
     text_.WriteLine("Graphics screenmode required to display charts.");
-    return status;
+    return false;
   }
   const int16_t opened = service_.OpenChartScreen(mode);
   if (opened == kChartBadScreenMode) {
     text_.WriteLine("Cannot switch to a graphics screen mode.");
-    return status;
+    return false;
   }
   if (service_.screen() == nullptr) {  // no memory for it: nothing to draw on
     std::string why = ChartErrorText(opened);
     if (!why.empty() && why[0] == ' ') why.erase(0, 1);
-    return Status(StatusCode::kInternal, "cannot set up the chart screen: " + why);
+    *status = Status(StatusCode::kInternal, "cannot set up the chart screen: " + why);
+    return false;
   }
-  ChartSettings rec;
-  if (!Check(service_.SetChartDefaults(rec, kColumnChart, kStyleSideBySide), "screen-1", &status))
-    return status;
-  int16_t W = 0, H = 0;
-  service_.GetChartScreenSize(&W, &H);
+  if (!Check(service_.SetChartDefaults(rec_, kColumnChart, kStyleSideBySide), "screen-1", status))
+    return false;
+  service_.GetChartScreenSize(&width_, &height_);
+  return true;
+}
 
-  const SummaryFigures figures = ComputeSummaryFigures(m_);
-  PrintSummary(*service_.text(), m_, figures);
-
-  const int16_t n_c = m_.compressed_count, n_u = m_.uncompressed_count;
-
-  // Screen 1: how many records took each time, on a log-2 axis.
+bool ChartPhaseRun::ShowHistograms(Status* status) {
+  ChartSettings& rec = rec_;
+  const int16_t n_c = m_.compressed_count;
+  // How many records took each time, on a log-2 axis.
   SetMainTitle(rec, "        Compressed, # Records at time");
   rec.main_title.colour = 15;
   rec.main_title.justify = kJustifyCentre;
   rec.chart_window.border = false;
   SetTitleText(rec.category_axis.axis_title, "Milliseconds");
   SetTitleText(rec.value_axis.axis_title, "Number of Records");
-  SetCorners(rec, ChartCorners(1, W, H));
+  SetCorners(rec, ChartCorners(1, width_, height_));
   Histogram hist = BuildHistogram(m_.compressed_times, n_c);
   SetValueAxisForHistogram(rec);
-  if (!Draw(1, rec, hist.category_labels, hist.category_counts, hist.category_count, &status))
-    return status;
+  if (!Draw(1, rec, hist.category_labels, hist.category_counts, hist.category_count, status))
+    return false;
 
   SetMainTitle(rec, "     Un-Compressed, # Records at time");
-  SetCorners(rec, ChartCorners(2, W, H));
+  SetCorners(rec, ChartCorners(2, width_, height_));
   SetValueAxisForHistogram(rec);
   hist = BuildHistogram(m_.uncompressed_times, n_c);
-  if (!Draw(2, rec, hist.category_labels, hist.category_counts, hist.category_count, &status))
-    return status;
+  if (!Draw(2, rec, hist.category_labels, hist.category_counts, hist.category_count, status))
+    return false;
 
-  status = display_.Show(*service_.screen(), "screen-1");
-  if (!status.ok()) return status;
+  *status = display_.Show(*service_.screen(), "screen-1");
+  if (!status->ok()) return false;
   display_.WaitForKey(true);
+  return true;
+}
 
-  // Screen 2: the records one by one.
+bool ChartPhaseRun::ShowRecords(const SummaryFigures& figures, Status* status) {
+  ChartSettings& rec = rec_;
+  const int16_t n_c = m_.compressed_count, n_u = m_.uncompressed_count;
+  // The records one by one, below the summary again.
   service_.screen()->Clear();
   service_.text()->Home();
   PrintSummary(*service_.text(), m_, figures);
-  if (!Check(service_.SetChartDefaults(rec, kColumnChart, kStyleSideBySide), "screen-2", &status))
-    return status;
+  if (!Check(service_.SetChartDefaults(rec, kColumnChart, kStyleSideBySide), "screen-2", status))
+    return false;
   SetMainTitle(rec, "        Compressed, Seconds/Kbyte");
   rec.main_title.colour = 15;
   rec.main_title.justify = kJustifyCentre;
   rec.chart_window.border = false;
   rec.category_axis.labelled = false;
   SetTitleText(rec.value_axis.axis_title, "Seconds per Kbyte");
-  SetCorners(rec, ChartCorners(3, W, H));
+  SetCorners(rec, ChartCorners(3, width_, height_));
   std::vector<std::string> labels(static_cast<size_t>(std::max<int>(n_c, 0)) + 1);
   NumberRecords(labels, n_c);  // the same record numbers for charts 3 to 6
   rec.value_axis.scale_min = SmallestOf(m_.compressed_times, n_c);
-  if (!Draw(3, rec, labels, m_.compressed_times, n_c, &status))
-    return status;
+  if (!Draw(3, rec, labels, m_.compressed_times, n_c, status)) return false;
 
   SetMainTitle(rec, "      In-Compressible, Seconds/Kbyte");
-  SetCorners(rec, ChartCorners(4, W, H));
+  SetCorners(rec, ChartCorners(4, width_, height_));
   rec.value_axis.scale_min = SmallestOf(m_.uncompressed_times, n_c);
-  if (!Draw(4, rec, labels, m_.uncompressed_times, n_u, &status))
-    return status;
+  if (!Draw(4, rec, labels, m_.uncompressed_times, n_u, status)) return false;
 
   const float compressed_min = ToBytesPerSecond(m_.compressed_times, n_c);
   SetMainTitle(rec, "         Bytes per Second");
   SetTitleText(rec.value_axis.axis_title, "Bytes per Second");
-  SetCorners(rec, ChartCorners(5, W, H));
+  SetCorners(rec, ChartCorners(5, width_, height_));
   rec.value_axis.scale_min = compressed_min;
-  if (!Draw(5, rec, labels, m_.compressed_times, n_c, &status))
-    return status;
+  if (!Draw(5, rec, labels, m_.compressed_times, n_c, status)) return false;
 
   const float uncompressed_min = ToBytesPerSecond(m_.uncompressed_times, n_u);
-  SetCorners(rec, ChartCorners(6, W, H));
+  SetCorners(rec, ChartCorners(6, width_, height_));
   rec.value_axis.scale_min = uncompressed_min;
   // The first throughput is reduced by the turnaround span / 100000, as the
   // measuring run's own viewer did (bytes per second less a time span); the
@@ -253,15 +277,12 @@ Status ChartPhaseRun::Run(ChartPhaseEnd* end) {
     m_.uncompressed_times[1] = static_cast<float>(
         static_cast<long double>(m_.uncompressed_times[1]) -
         static_cast<long double>(m_.jitter_span) / 100000.0L);
-  if (!Draw(6, rec, labels, m_.uncompressed_times, n_u, &status))
-    return status;
+  if (!Draw(6, rec, labels, m_.uncompressed_times, n_u, status)) return false;
 
-  status = display_.Show(*service_.screen(), "screen-2");
-  if (!status.ok()) return status;
+  *status = display_.Show(*service_.screen(), "screen-2");
+  if (!status->ok()) return false;
   display_.WaitForKey(false);
-  display_.LeaveGraphics();
-  *end = ChartPhaseEnd::kReturned;
-  return status;
+  return true;
 }
 
 }  // namespace
