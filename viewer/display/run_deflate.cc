@@ -246,16 +246,24 @@ void AppendRunDeflate(const uint8_t* data, size_t size, size_t row_bytes, std::s
   AppendRunDeflate(data, size, row_bytes, &tokens, out);
 }
 
-void AppendRunDeflate(const uint8_t* data, size_t size, size_t row_bytes,
-                      std::vector<uint32_t>* scratch, std::string* out) {
-  if (row_bytes > 32768) row_bytes = 0;  // beyond deflate's reach
-  // 1. Tokens, greedy: the longer of the run and the copy of the row above.
-  std::vector<uint32_t>& tokens = *scratch;
-  tokens.clear();
-  tokens.reserve(size / 16 + 64);
-  uint32_t lit_freq[kLiteralCodes] = {}, dist_freq[kDistanceCodes] = {};
-  const int run_code = DistanceCodeOf(1);
-  const int row_code = row_bytes != 0 ? DistanceCodeOf(static_cast<uint32_t>(row_bytes)) : 0;
+namespace {
+
+// The tokens of `data` and how often each literal/length and distance code
+// occurs in them.
+struct Tokens {
+  std::vector<uint32_t>& list;
+  uint32_t lit_freq[kLiteralCodes] = {};
+  uint32_t dist_freq[kDistanceCodes] = {};
+  int run_code = 0, row_code = 0;  // the distance codes of 1 and of a row
+};
+
+// Greedy: at each place the longer of the run and the copy of the row
+// above, a literal when neither reaches kMinMatch.
+void Tokenize(const uint8_t* data, size_t size, size_t row_bytes, Tokens& t) {
+  t.list.clear();
+  t.list.reserve(size / 16 + 64);
+  t.run_code = DistanceCodeOf(1);
+  t.row_code = row_bytes != 0 ? DistanceCodeOf(static_cast<uint32_t>(row_bytes)) : 0;
   for (size_t i = 0; i < size;) {
     const size_t limit = std::min<size_t>(kMaxMatch, size - i);
     size_t best = 0, distance = 0;
@@ -268,82 +276,106 @@ void AppendRunDeflate(const uint8_t* data, size_t size, size_t row_bytes,
       if (n > best) best = n, distance = row_bytes;
     }
     if (best >= kMinMatch) {
-      tokens.push_back(static_cast<uint32_t>(best << 16 | distance));
-      ++lit_freq[257 + kLengthCodeOf[best]];
-      ++dist_freq[distance == 1 ? run_code : row_code];
+      t.list.push_back(static_cast<uint32_t>(best << 16 | distance));
+      ++t.lit_freq[257 + kLengthCodeOf[best]];
+      ++t.dist_freq[distance == 1 ? t.run_code : t.row_code];
       i += best;
     } else {
-      tokens.push_back(data[i]);
-      ++lit_freq[data[i]];
+      t.list.push_back(data[i]);
+      ++t.lit_freq[data[i]];
       ++i;
     }
   }
-  lit_freq[kEndOfBlock] = 1;
+  t.lit_freq[kEndOfBlock] = 1;
+}
 
-  // 2. The block's codes.
-  uint8_t lengths[kLiteralCodes + kDistanceCodes];
-  uint8_t* lit_len = lengths;
-  uint8_t dist_len[kDistanceCodes];
-  BuildLengths(lit_freq, kLiteralCodes, 15, lit_len);
-  BuildLengths(dist_freq, kDistanceCodes, 15, dist_len);
-  int hlit = kLiteralCodes;
-  while (hlit > 257 && lit_len[hlit - 1] == 0) --hlit;
-  int hdist = kDistanceCodes;
-  while (hdist > 1 && dist_len[hdist - 1] == 0) --hdist;
-  std::memmove(lengths + hlit, dist_len, static_cast<size_t>(hdist));
-  const std::vector<uint16_t> folded = FoldLengths(lengths, hlit + hdist);
-  uint32_t cl_freq[19] = {};
-  for (uint16_t f : folded) ++cl_freq[f >> 8];
+constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
+                                          11, 4, 12, 3, 13, 2, 14, 1, 15};
+constexpr uint8_t kFoldExtra[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
+
+// The block's codes: literal/length and distance code lengths (sent folded
+// by the code-length code) and the codes themselves.
+struct BlockCodes {
+  uint8_t lengths[kLiteralCodes + kDistanceCodes];  // literal/length, then distance
+  int hlit = kLiteralCodes, hdist = kDistanceCodes, hclen = 19;
+  std::vector<uint16_t> folded;
   uint8_t cl_len[19];
-  BuildLengths(cl_freq, 19, 7, cl_len);
-  static constexpr uint8_t kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
-                                         11, 4, 12, 3, 13, 2, 14, 1, 15};
-  int hclen = 19;
-  while (hclen > 4 && cl_len[kOrder[hclen - 1]] == 0) --hclen;
+  Code lit[kLiteralCodes], dist[kDistanceCodes], cl[19];
+};
 
-  Code lit_codes[kLiteralCodes], dist_codes[kDistanceCodes], cl_codes[19];
-  CanonicalCodes(lengths, hlit, lit_codes);
-  CanonicalCodes(lengths + hlit, hdist, dist_codes);
-  CanonicalCodes(cl_len, 19, cl_codes);
+void BuildBlockCodes(const Tokens& t, BlockCodes& b) {
+  uint8_t dist_len[kDistanceCodes];
+  BuildLengths(t.lit_freq, kLiteralCodes, 15, b.lengths);
+  BuildLengths(t.dist_freq, kDistanceCodes, 15, dist_len);
+  while (b.hlit > 257 && b.lengths[b.hlit - 1] == 0) --b.hlit;
+  while (b.hdist > 1 && dist_len[b.hdist - 1] == 0) --b.hdist;
+  std::memmove(b.lengths + b.hlit, dist_len, static_cast<size_t>(b.hdist));
+  b.folded = FoldLengths(b.lengths, b.hlit + b.hdist);
+  uint32_t cl_freq[19] = {};
+  for (uint16_t f : b.folded) ++cl_freq[f >> 8];
+  BuildLengths(cl_freq, 19, 7, b.cl_len);
+  while (b.hclen > 4 && b.cl_len[kCodeLengthOrder[b.hclen - 1]] == 0) --b.hclen;
+  CanonicalCodes(b.lengths, b.hlit, b.lit);
+  CanonicalCodes(b.lengths + b.hlit, b.hdist, b.dist);
+  CanonicalCodes(b.cl_len, 19, b.cl);
+}
 
-  // 3. The stream: zlib header, the block, the checksum.
-  out->push_back(0x78);  // deflate, 32 KB window
-  out->push_back(0x01);  // fastest, no dictionary: 0x7801 % 31 == 0
-  BitWriter w(out);
+// The block's header: its kind and the folded code lengths.
+void WriteBlockHeader(const BlockCodes& b, BitWriter& w) {
   w.Put(1, 1);  // the last block
   w.Put(2, 2);  // dynamic codes
-  w.Put(static_cast<uint32_t>(hlit - 257), 5);
-  w.Put(static_cast<uint32_t>(hdist - 1), 5);
-  w.Put(static_cast<uint32_t>(hclen - 4), 4);
-  for (int i = 0; i < hclen; ++i) w.Put(cl_len[kOrder[i]], 3);
-  static constexpr uint8_t kFoldExtra[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                             0, 0, 0, 0, 0, 0, 2, 3, 7};
-  for (uint16_t f : folded) {
+  w.Put(static_cast<uint32_t>(b.hlit - 257), 5);
+  w.Put(static_cast<uint32_t>(b.hdist - 1), 5);
+  w.Put(static_cast<uint32_t>(b.hclen - 4), 4);
+  for (int i = 0; i < b.hclen; ++i) w.Put(b.cl_len[kCodeLengthOrder[i]], 3);
+  for (uint16_t f : b.folded) {
     const int symbol = f >> 8;
-    w.Put(cl_codes[symbol].bits, cl_codes[symbol].length);
+    w.Put(b.cl[symbol].bits, b.cl[symbol].length);
     if (kFoldExtra[symbol] != 0) w.Put(f & 0xff, kFoldExtra[symbol]);
   }
-  const Code run_dist = dist_codes[run_code];
-  const Code row_dist = dist_codes[row_code];
-  const uint32_t row_extra = row_bytes != 0 ? static_cast<uint32_t>(row_bytes) - kDistanceBase[row_code] : 0;
-  for (uint32_t t : tokens) {
-    if (!IsMatch(t)) {
-      w.Put(lit_codes[t].bits, lit_codes[t].length);
+}
+
+// The tokens in the block's codes, and the end of the block.
+void WriteTokens(const Tokens& t, const BlockCodes& b, size_t row_bytes, BitWriter& w) {
+  const Code run_dist = b.dist[t.run_code];
+  const Code row_dist = b.dist[t.row_code];
+  const uint32_t row_extra =
+      row_bytes != 0 ? static_cast<uint32_t>(row_bytes) - kDistanceBase[t.row_code] : 0;
+  for (uint32_t token : t.list) {
+    if (!IsMatch(token)) {
+      w.Put(b.lit[token].bits, b.lit[token].length);
       continue;
     }
-    const uint32_t len = t >> 16, distance = t & 0xffff;
+    const uint32_t len = token >> 16, distance = token & 0xffff;
     const int lc = kLengthCodeOf[len];
-    const Code& c = lit_codes[257 + lc];
+    const Code& c = b.lit[257 + lc];
     w.Put(static_cast<uint32_t>(c.bits) | (len - kLengthBase[lc]) << c.length,
           c.length + kLengthExtra[lc]);
     if (distance == 1) {
       w.Put(run_dist.bits, run_dist.length);
     } else {
       w.Put(static_cast<uint32_t>(row_dist.bits) | row_extra << row_dist.length,
-            row_dist.length + kDistanceExtra[row_code]);
+            row_dist.length + kDistanceExtra[t.row_code]);
     }
   }
-  w.Put(lit_codes[kEndOfBlock].bits, lit_codes[kEndOfBlock].length);
+  w.Put(b.lit[kEndOfBlock].bits, b.lit[kEndOfBlock].length);
+}
+
+}  // namespace
+
+void AppendRunDeflate(const uint8_t* data, size_t size, size_t row_bytes,
+                      std::vector<uint32_t>* scratch, std::string* out) {
+  if (row_bytes > 32768) row_bytes = 0;  // beyond deflate's reach
+  Tokens tokens{*scratch};
+  Tokenize(data, size, row_bytes, tokens);
+  BlockCodes codes;
+  BuildBlockCodes(tokens, codes);
+  // The stream: zlib header, the block, the checksum.
+  out->push_back(0x78);  // deflate, 32 KB window
+  out->push_back(0x01);  // fastest, no dictionary: 0x7801 % 31 == 0
+  BitWriter w(out);
+  WriteBlockHeader(codes, w);
+  WriteTokens(tokens, codes, row_bytes, w);
   w.Finish();
   const uint32_t adler = Adler32(data, size);
   for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<char>(adler >> shift));
