@@ -260,10 +260,14 @@ struct Tokens {
 // Greedy: at each place the longer of the run and the copy of the row
 // above, a literal when neither reaches kMinMatch.
 void Tokenize(const uint8_t* data, size_t size, size_t row_bytes, Tokens& t) {
-  t.list.clear();
-  t.list.reserve(size / 16 + 64);
-  t.run_code = DistanceCodeOf(1);
-  t.row_code = row_bytes != 0 ? DistanceCodeOf(static_cast<uint32_t>(row_bytes)) : 0;
+  // Counted in locals: stores through `t` could alias the token list's
+  // elements and would keep the compiler from holding them in place.
+  std::vector<uint32_t>& list = t.list;
+  uint32_t lit_freq[kLiteralCodes] = {}, dist_freq[kDistanceCodes] = {};
+  const int run_code = DistanceCodeOf(1);
+  const int row_code = row_bytes != 0 ? DistanceCodeOf(static_cast<uint32_t>(row_bytes)) : 0;
+  list.clear();
+  list.reserve(size / 16 + 64);
   for (size_t i = 0; i < size;) {
     const size_t limit = std::min<size_t>(kMaxMatch, size - i);
     size_t best = 0, distance = 0;
@@ -276,17 +280,21 @@ void Tokenize(const uint8_t* data, size_t size, size_t row_bytes, Tokens& t) {
       if (n > best) best = n, distance = row_bytes;
     }
     if (best >= kMinMatch) {
-      t.list.push_back(static_cast<uint32_t>(best << 16 | distance));
-      ++t.lit_freq[257 + kLengthCodeOf[best]];
-      ++t.dist_freq[distance == 1 ? t.run_code : t.row_code];
+      list.push_back(static_cast<uint32_t>(best << 16 | distance));
+      ++lit_freq[257 + kLengthCodeOf[best]];
+      ++dist_freq[distance == 1 ? run_code : row_code];
       i += best;
     } else {
-      t.list.push_back(data[i]);
-      ++t.lit_freq[data[i]];
+      list.push_back(data[i]);
+      ++lit_freq[data[i]];
       ++i;
     }
   }
-  t.lit_freq[kEndOfBlock] = 1;
+  lit_freq[kEndOfBlock] = 1;
+  std::memcpy(t.lit_freq, lit_freq, sizeof lit_freq);
+  std::memcpy(t.dist_freq, dist_freq, sizeof dist_freq);
+  t.run_code = run_code;
+  t.row_code = row_code;
 }
 
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
