@@ -38,6 +38,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   ParsedOptions parsed;
   Options& o = parsed.options;
   std::vector<std::string> positional;
+  std::string send_only;  // the last option given that only the sender takes
   auto fail = [&](const std::string& why) {
     parsed.error = why;
     return parsed;
@@ -71,6 +72,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     };
     long long v = 0;
     std::string why;
+    if (arg == "-n" || arg == "--records" || arg == "--seed" || arg == "--title" ||
+        arg == "--output" || arg == "-o")
+      send_only = arg;
     if (arg == "-h" || arg == "--help") {
       o.mode = Options::Mode::kHelp;
       return parsed;
@@ -138,6 +142,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     return fail("the port is a device path such as /dev/ttyUSB0, not \"" + o.port + "\"");
   }
   if (!o.dial.empty() && o.answer_call) return fail("--dial and --answer-call exclude each other");
+  if (o.mode == Options::Mode::kAnswer && !send_only.empty()) {
+    return fail(send_only + " is for linktest send: the answer end takes the counts from the sender");
+  }
   return parsed;
 }
 

@@ -52,6 +52,8 @@ TEST(OptionsTest, RefusesWhatCannotBeRun) {
       {{"send", "/dev/a", "--dial"}, "--dial needs a number"},
       {{"send", "/dev/a", "--dial", "1", "--answer-call"}, "exclude each other"},
       {{"send", "/dev/a", "--bogus"}, "unknown option --bogus"},
+      {{"answer", "/dev/a", "-n", "5"}, "-n is for linktest send"},
+      {{"answer", "/dev/a", "--output", "run1"}, "--output is for linktest send"},
   };
   for (const auto& c : cases) {
     EXPECT_THAT(Parse(c.args).error, HasSubstr(c.error)) << ::testing::PrintToString(c.args);
