@@ -44,8 +44,8 @@ const AppCase kAppCases[] = {
     {"UsageBeforeDteAndComa", {{"x"}, "300", "bad"}, kUsage, "", 99, 0, "", 0, 0},
     {"DteRefused", {{"1"}, "67936", {}}, "", kDteLines, 99, 0, "", 0, 0},
     {"DteBeforeComa", {{"1"}, "", "bad"}, "", kDteLines, 99, 0, "", 0, 0},
-    {"ComaMalformed", {{"1"}, {}, "3f8"}, "",
-     "KELDRO: COMA not set correctly: \"3f8\". Use an I/O base and interrupt as in "
+    {"ComaMalformed", {{"1"}, {}, "e000"}, "",
+     "KELDRO: COMA not set correctly: \"e000\". Use an I/O base and interrupt as in "
      "3f8,2, or a device as in /dev/ttyUSB0.\n",
      99, 0, "", 0, 0},
     {"PortNumber", {{" +8x"}, "9600, more", {}}, kDisconnected, "", 0, 7, "", 0,
@@ -53,7 +53,9 @@ const AppCase kAppCases[] = {
     {"EmptyComaIsNone", {{"3"}, {}, ""}, kDisconnected, "", 0, 2, "", 0, 2400},
     {"ComaDevice", {{"3"}, "115200", "/dev/ttyUSB0"}, kDisconnected, "", 0, 2,
      "/dev/ttyUSB0", 0, 115200},
-    {"ComaClassic", {{"1"}, {}, "2f8,3"}, kDisconnected, "", 0, 0, "", 0x2f8, 2400},
+    // An I/O base no serial port of these machines has: the fake opener
+    // only records it.
+    {"ComaClassic", {{"1"}, {}, "e000,15"}, kDisconnected, "", 0, 0, "", 0xe000, 2400},
 };
 
 void PrintTo(const AppCase& c, std::ostream* os) { *os << c.name; }
@@ -90,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeldroAppTest, ::testing::ValuesIn(kAppCases),
 // A port that cannot be used: its one line, exit status 2, nothing sent.
 TEST(KeldroAppOpenTest, OpenFailureEndsWithStatusTwo) {
   FakeWorld world{ModemBehaviour{}};
-  world.opener.error = "Cannot open /dev/ttyS0: Permission denied.";
-  const int status = KeldroMain({{"1"}, {}, {}}, world.opener, world.clock,
+  world.opener.error = "Cannot open /dev/pts/97: Permission denied.";
+  const int status = KeldroMain({{"1"}, {}, "/dev/pts/97"}, world.opener, world.clock,
                                 world.keyboard, world.console);
   EXPECT_EQ(status, 2);
   EXPECT_EQ(world.console.out, kBanner);

@@ -88,10 +88,10 @@ const StartupCase kStartupCases[] = {
     {"ShortHelpNotAlone", {"-h", "x"}, {}, kUsage, "", 99},
     {"HelpInCapitals", {"--HELP"}, {}, kUsage, "", 99},
     {"VersionAfterThePort", {"1", "--version"}, {}, "", kNoPortError, 2},
-    {"ComaMalformed", {"1"}, {{"COMA", "3f8"}}, "",
-     "KELDRO: COMA not set correctly: \"3f8" + kMalformedComa, 99},
-    {"ComaBadInterrupt", {"4"}, {{"COMA", "3f8,16"}}, "",
-     "KELDRO: COMA not set correctly: \"3f8,16" + kMalformedComa, 99},
+    {"ComaMalformed", {"1"}, {{"COMA", "e000"}}, "",
+     "KELDRO: COMA not set correctly: \"e000" + kMalformedComa, 99},
+    {"ComaBadInterrupt", {"4"}, {{"COMA", "e000,16"}}, "",
+     "KELDRO: COMA not set correctly: \"e000,16" + kMalformedComa, 99},
 };
 
 void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.name; }

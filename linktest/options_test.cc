@@ -42,7 +42,7 @@ TEST(OptionsTest, RefusesWhatCannotBeRun) {
       {{}, "say send or answer"},
       {{"listen", "/dev/x"}, "not \"listen\""},
       {{"send"}, "which port?"},
-      {{"send", "ttyS0"}, "a device path"},
+      {{"send", "ttyUSB0"}, "a device path"},
       {{"send", "/dev/a", "/dev/b"}, "one port only"},
       {{"send", "/dev/a", "--speed", "14400"}, "--speed must be one of"},
       {{"send", "/dev/a", "-n", "0"}, "from 1 to 16380"},
