@@ -17,6 +17,14 @@ void RaiseUnblocked(int sig) {
   raise(sig);
 }
 
+// From a SIGTSTP handler: stops the process as SIGTSTP does by default and
+// returns once it has been continued, with `handler` installed again.
+void StopUntilContinued(void (*handler)(int)) {
+  signal(SIGTSTP, SIG_DFL);
+  RaiseUnblocked(SIGTSTP);
+  SetHandler(SIGTSTP, handler);
+}
+
 // The signals after which the terminal is put back and the process ends as
 // the signal would have ended it: the ending ones and the crashes.
 constexpr int kEndingOrCrashSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
@@ -144,12 +152,6 @@ void SetHandler(int sig, void (*handler)(int), struct sigaction* old) {
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   sigaction(sig, &action, old);
-}
-
-void StopUntilContinued(void (*handler)(int)) {
-  signal(SIGTSTP, SIG_DFL);
-  RaiseUnblocked(SIGTSTP);
-  SetHandler(SIGTSTP, handler);
 }
 
 void CaughtSignals::Catch(std::span<const int> signals, void (*handler)(int)) {

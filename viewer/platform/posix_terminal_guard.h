@@ -70,10 +70,6 @@ void WriteAll(int fd, std::string_view text);
 // action it replaces goes to `old` when given.  Not for use in a handler.
 void SetHandler(int sig, void (*handler)(int), struct sigaction* old = nullptr);
 
-// From a SIGTSTP handler: stops the process as SIGTSTP does by default and
-// returns once it has been continued, with `handler` installed again.
-void StopUntilContinued(void (*handler)(int));
-
 // A set of signals caught for a while; each remembers the action it had.
 class CaughtSignals {
  public:
