@@ -33,6 +33,14 @@ std::string Expected(TerminalKind kind, Rgb c) {
   return "2;" + std::to_string(c.r) + ";" + std::to_string(c.g) + ";" + std::to_string(c.b);
 }
 
+// The lines the text screen shows for `table` (a /T run).
+void ReadTextScreen(const std::string& table, std::vector<std::string>* lines) {
+  ProcessResult text = RunProcess({TABVIEW_BINARY, table, "/T"}, "/", {"TABVIEW_DISPLAY=text"});
+  ASSERT_EQ(text.exit_status, 0) << text.err;
+  for (size_t at = 0, nl; (nl = text.out.find('\n', at)) != std::string::npos; at = nl + 1)
+    lines->push_back(text.out.substr(at, nl - at));
+}
+
 class TerminalInTmux : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -144,11 +152,8 @@ TEST_F(TerminalInTmux, SignalsAndCrashesRestoreTheTerminal) {
 
 TEST_F(TerminalInTmux, ViewerChartScreensInTheTerminal) {
   const std::string table = std::string(VIEWER_SOURCE_DIR) + "/../examples/example.tab";
-  ProcessResult text = RunProcess({TABVIEW_BINARY, table, "/T"}, "/", {"TABVIEW_DISPLAY=text"});
-  ASSERT_EQ(text.exit_status, 0) << text.err;
   std::vector<std::string> summary;
-  for (size_t at = 0, nl; (nl = text.out.find('\n', at)) != std::string::npos; at = nl + 1)
-    summary.push_back(text.out.substr(at, nl - at));
+  ASSERT_NO_FATAL_FAILURE(ReadTextScreen(table, &summary));
   ASSERT_GE(summary.size(), 5u);
   while (!summary[3].empty() && summary[3].back() == ' ') summary[3].pop_back();
 
@@ -205,11 +210,8 @@ std::vector<std::string> Words(const std::string& line) {
 // summary stands on the normal screen.
 TEST_F(TerminalInTmux, ASmallTerminalShowsTheSummaryWholeAndKeepsItAfterwards) {
   const std::string table = std::string(VIEWER_SOURCE_DIR) + "/../examples/example.tab";
-  ProcessResult text = RunProcess({TABVIEW_BINARY, table, "/T"}, "/", {"TABVIEW_DISPLAY=text"});
-  ASSERT_EQ(text.exit_status, 0) << text.err;
   std::vector<std::string> summary;
-  for (size_t at = 0, nl; (nl = text.out.find('\n', at)) != std::string::npos; at = nl + 1)
-    summary.push_back(text.out.substr(at, nl - at));
+  ASSERT_NO_FATAL_FAILURE(ReadTextScreen(table, &summary));
   ASSERT_EQ(summary.size(), 5u);
 
   ASSERT_TRUE(tmux->Resize(60, 20));
