@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "testing/fake_services.h"
+#include "testing/program_text.h"
 
 namespace keldro {
 namespace {
 
+using testing::kTry;
 using testing::EventLog;
 using testing::FakeWorld;
 using testing::ModemBehaviour;
 
-const std::string kTry = "Trying ATH0, if we get an OK, we are done.\n";
 const std::string kAlarm = "\a\a\a\a\a\a\a\a\a";
 
 std::string Repeat(const std::string& text, int times) {

@@ -5,22 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "testing/fake_services.h"
+#include "testing/program_text.h"
 
 namespace keldro {
 namespace {
 
+using testing::kBanner;
+using testing::kDteLines;
+using testing::kUsage;
 using testing::FakeWorld;
 using testing::ModemBehaviour;
 
-const std::string kBanner =
-    "Keldro version 2.0  Copyright (C) the Keldro authors. All rights "
-    "reserved.\n\n";
-const std::string kUsage =
-    "KELDRO port_no   as in KELDRO 3\n"
-    "  note: to use a non-standard port set COMA as in SET COMA=3f8,2\n";
-const std::string kDteLines =
-    "Environment DTE Not set correctly.\n"
-    "Use on of 2400, 4800, 9600, 19200, 38400, 57600, 115200\n";
 const std::string kDisconnected =
     "Setting Q0V1\nOK\nTrying ATH0, if we get an OK, we are done.\nOK\n\n\n"
     "Dis-connected.\n";

@@ -13,25 +13,20 @@
 
 #include "port_device.h"
 #include "testing/processes.h"
+#include "testing/program_text.h"
 #include "uucp_lock.h"
 
 namespace keldro {
 namespace {
 
+using testing::kBanner;
+using testing::kDteLines;
+using testing::kTry;
+using testing::kUsage;
 using testing::RunProgram;
 using testing::RunResult;
 using testing::Simulator;
 
-const std::string kBanner =
-    "Keldro version 2.0  Copyright (C) the Keldro authors. All rights "
-    "reserved.\n\n";
-const std::string kUsage =
-    "KELDRO port_no   as in KELDRO 3\n"
-    "  note: to use a non-standard port set COMA as in SET COMA=3f8,2\n";
-const std::string kDteLines =
-    "Environment DTE Not set correctly.\n"
-    "Use on of 2400, 4800, 9600, 19200, 38400, 57600, 115200\n";
-const std::string kTry = "Trying ATH0, if we get an OK, we are done.\n";
 const std::string kLockDir = "/var/lock";
 
 // A device path that cannot exist, one per case (each has its own lock

@@ -10,19 +10,18 @@
 #include <filesystem>
 
 #include "testing/processes.h"
+#include "testing/program_text.h"
 #include "uucp_lock.h"
 
 namespace keldro {
 namespace {
 
+using testing::kBanner;
 using testing::RunResult;
 using testing::Simulator;
 using testing::StartedProgram;
 using testing::StartOptions;
 
-const std::string kBanner =
-    "Keldro version 2.0  Copyright (C) the Keldro authors. All rights "
-    "reserved.\n\n";
 const std::string kFirstCommand = "Setting Q0V1\n";
 
 std::string LockPath(const Simulator& sim) {

@@ -27,6 +27,18 @@ namespace {
   _exit(127);
 }
 
+// In a forked child: sets each named variable that has a value, removes
+// each that has none.
+void ApplyEnv(const std::map<std::string, std::optional<std::string>>& env) {
+  for (const auto& [name, value] : env) {
+    if (value) {
+      setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
+}
+
 int64_t NowMs() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -87,13 +99,7 @@ RunResult RunProgram(const std::vector<std::string>& argv,
   if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
   const pid_t pid = fork();
   if (pid == 0) {
-    for (const auto& [name, value] : env) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
+    ApplyEnv(env);
     const int in = open(stdin_path.c_str(), O_RDWR | O_NOCTTY);
     dup2(in, 0);
     const int to = stdout_path.empty()
@@ -125,13 +131,7 @@ StartedProgram::StartedProgram(const std::vector<std::string>& argv,
   if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
   pid_ = fork();
   if (pid_ == 0) {
-    for (const auto& [name, value] : options.env) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
+    ApplyEnv(options.env);
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     sigset_t none;

@@ -25,13 +25,9 @@
 // from A to B.  --stats reports on standard error, for each burst of data
 // in each direction, the bytes carried and their rate.
 #include <errno.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <string.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,16 +36,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/pty_line.h"
+
 namespace {
 
-volatile sig_atomic_t g_stop = 0;
-void Stop(int) { g_stop = 1; }
-
-int64_t NowUs() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return int64_t{t.tv_sec} * 1000000 + t.tv_nsec / 1000;
-}
+using keldro::tools::MonotonicUs;
 
 struct Settings {
   int bps = 2400;
@@ -68,25 +59,11 @@ constexpr int64_t kBurstGapUs = 5000;       // a pause of the line this long end
 constexpr int64_t kRingEveryUs = 2000000;
 constexpr int64_t kConnectAfterUs = 300000;  // from answer to CONNECT
 
-int DteBytesPerSecond(int slave) {
-  termios t;
-  if (tcgetattr(slave, &t) != 0) return 240;
-  switch (cfgetospeed(&t)) {
-    case B4800: return 480;
-    case B9600: return 960;
-    case B19200: return 1920;
-    case B38400: return 3840;
-    case B57600: return 5760;
-    case B115200: return 11520;
-    case B230400: return 23040;
-    case B460800: return 46080;
-    default: return 240;
-  }
-}
+// Ten bits a byte at the DTE speed the side's user set.
+int DteBytesPerSecond(int slave) { return keldro::tools::LineBitsPerSecond(slave) / 10; }
 
 struct Side {
-  int master = -1, slave = -1;
-  std::string path;
+  keldro::tools::PtyLine line;
   std::string to_user;        // bytes waiting to be written to the master
   bool online = false;
   std::string command;        // command mode: the line being typed
@@ -165,33 +142,26 @@ class Link {
     if (!s_.at) side_[0].online = side_[1].online = true;
   }
 
-  bool Open() {
+  // Makes both sides' pseudo-terminals; "" or what failed.
+  std::string Open() {
     for (Side& side : side_) {
-      side.master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-      if (side.master < 0 || grantpt(side.master) != 0 || unlockpt(side.master) != 0) return false;
-      side.path = ptsname(side.master);
-      // Held open so that the master never sees a hang-up between users;
-      // raw, so that nothing is changed or echoed before a user sets it.
-      side.slave = open(side.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-      if (side.slave < 0) return false;
-      termios t;
-      tcgetattr(side.slave, &t);
-      cfmakeraw(&t);
-      tcsetattr(side.slave, TCSANOW, &t);
+      if (std::string error = keldro::tools::OpenPtyLine(&side.line, B0); !error.empty()) {
+        return error;
+      }
     }
-    return true;
+    return "";
   }
 
-  const std::string& path(int i) const { return side_[i].path; }
+  const std::string& path(int i) const { return side_[i].line.path; }
 
   void Run() {
     char buffer[4096];
-    while (!g_stop) {
-      const int64_t now = NowUs();
+    while (!keldro::tools::StopRequested()) {
+      const int64_t now = MonotonicUs();
       Tick(now);
       pollfd p[2];
       for (int i = 0; i < 2; ++i) {
-        p[i].fd = side_[i].master;
+        p[i].fd = side_[i].line.master;
         p[i].events = static_cast<short>((WantRead(i, now) ? POLLIN : 0) |
                                          (side_[i].to_user.empty() ? 0 : POLLOUT));
         p[i].revents = 0;
@@ -201,12 +171,12 @@ class Link {
       if (poll(p, 2, timeout) < 0 && errno != EINTR) return;
       for (int i = 0; i < 2; ++i) {
         if (p[i].revents & POLLOUT) Flush(i);
-        if ((p[i].revents & POLLIN) && WantRead(i, NowUs())) {
-          const size_t room = Room(i, NowUs());
-          const ssize_t n = read(side_[i].master, buffer, std::min(room, sizeof buffer));
+        if ((p[i].revents & POLLIN) && WantRead(i, MonotonicUs())) {
+          const size_t room = Room(i, MonotonicUs());
+          const ssize_t n = read(side_[i].line.master, buffer, std::min(room, sizeof buffer));
           if (n > 0) {
             side_[i].tokens -= static_cast<double>(n);
-            Heard(i, std::string(buffer, static_cast<size_t>(n)), NowUs());
+            Heard(i, std::string(buffer, static_cast<size_t>(n)), MonotonicUs());
           }
         }
       }
@@ -219,7 +189,7 @@ class Link {
   // room in its modem's buffer when on line.
   size_t Room(int i, int64_t now) {
     Side& side = side_[i];
-    const int rate = DteBytesPerSecond(side.slave);
+    const int rate = DteBytesPerSecond(side.line.slave);
     // Up to 2 ms of bytes at once (at least a UART's 16-byte FIFO): the
     // loop wakes about once a millisecond.
     const double most = std::max(16.0, rate / 500.0);
@@ -243,7 +213,7 @@ class Link {
   void Flush(int i) {
     Side& side = side_[i];
     while (!side.to_user.empty()) {
-      const ssize_t n = write(side.master, side.to_user.data(), side.to_user.size());
+      const ssize_t n = write(side.line.master, side.to_user.data(), side.to_user.size());
       if (n <= 0) return;  // full (the user does not read): later
       side.to_user.erase(0, static_cast<size_t>(n));
     }
@@ -545,14 +515,10 @@ int main(int argc, char** argv) {
     else if (arg == "--stats") s.stats = true;
     else return Usage();
   }
-  struct sigaction action {};
-  action.sa_handler = Stop;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  keldro::tools::InstallStopHandlers();
   Link link(s);
-  if (!link.Open()) {
-    std::fprintf(stderr, "link_sim: cannot make pseudo-terminals: %s\n", strerror(errno));
+  if (const std::string error = link.Open(); !error.empty()) {
+    std::fprintf(stderr, "link_sim: %s\n", error.c_str());
     return 1;
   }
   std::printf("%s %s\n", link.path(0).c_str(), link.path(1).c_str());

@@ -19,14 +19,10 @@
 // --guard MS sets the escape guard time (register S12), default 1000.
 // --no-ties: "+++AT<CR>" is no escape; only the guard-time "+++" is.
 // --log FILE appends every byte the modem hears to FILE.
-#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <string.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,17 +32,13 @@
 #include <string>
 
 #include "testing/modem_model.h"
+#include "tools/pty_line.h"
 
 namespace {
 
-volatile sig_atomic_t g_stop = 0;
-void Stop(int) { g_stop = 1; }
+using keldro::tools::LineBitsPerSecond;
 
-int64_t NowMs() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
-}
+int64_t NowMs() { return keldro::tools::MonotonicUs() / 1000; }
 
 enum class Mode { kOk, kEcho, kSilent, kData, kIgnoreHangUp, kFlood, kVanish };
 
@@ -63,20 +55,6 @@ bool ParseMode(const std::string& name, Mode* mode) {
     }
   }
   return false;
-}
-
-int LineSpeed(int slave) {
-  termios t;
-  if (tcgetattr(slave, &t) != 0) return 2400;
-  switch (cfgetospeed(&t)) {
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    default: return 2400;
-  }
 }
 
 // Says `text` on the line.
@@ -130,38 +108,6 @@ bool ParseOptions(int argc, char** argv, Options* o) {
   return true;
 }
 
-// The pseudo-terminal: the modem's end (non-blocking) and the caller's end,
-// held open so that the line stays up between callers, raw like a serial
-// line.  False, with a message, when it cannot be made.
-bool OpenLine(int* master, int* slave, std::string* path) {
-  *master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (*master < 0 || grantpt(*master) != 0 || unlockpt(*master) != 0) {
-    std::fprintf(stderr, "modem_sim: cannot create a pseudo-terminal: %s\n", strerror(errno));
-    return false;
-  }
-  *path = ptsname(*master);
-  *slave = open(path->c_str(), O_RDWR | O_NOCTTY);
-  termios raw;
-  if (*slave < 0 || tcgetattr(*slave, &raw) != 0) {
-    std::fprintf(stderr, "modem_sim: cannot open %s: %s\n", path->c_str(), strerror(errno));
-    return false;
-  }
-  cfmakeraw(&raw);
-  cfsetspeed(&raw, B2400);
-  tcsetattr(*slave, TCSANOW, &raw);
-  fcntl(*master, F_SETFL, fcntl(*master, F_GETFL) | O_NONBLOCK);
-  return true;
-}
-
-void InstallStopHandlers() {
-  struct sigaction action {};
-  action.sa_handler = Stop;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-}
-
 // The earlier of two waits in milliseconds, -1 standing for none.
 int EarlierWait(int a, int b) { return a < 0 ? b : (b < 0 ? a : std::min(a, b)); }
 
@@ -174,7 +120,7 @@ class Simulator {
         next_flood_(start_) {}
 
   void Run() {
-    while (!g_stop) {
+    while (!keldro::tools::StopRequested()) {
       const int64_t now = NowMs();
       if (vanish_at_ >= 0 && now >= vanish_at_) break;
       pollfd p{master_, POLLIN, 0};
@@ -232,7 +178,7 @@ class Simulator {
       // Nobody reads: the text is lost, as on a real line.
     }
     // Ten bits a character at the line speed the caller set.
-    next_flood_ = at + static_cast<int64_t>(kLine.size()) * 10000 / LineSpeed(slave_);
+    next_flood_ = at + static_cast<int64_t>(kLine.size()) * 10000 / LineBitsPerSecond(slave_);
   }
 
   const Options o_;
@@ -248,17 +194,20 @@ class Simulator {
 int main(int argc, char** argv) {
   Options o;
   if (!ParseOptions(argc, argv, &o)) return 2;
-  int master = -1, slave = -1;
-  std::string path;
-  if (!OpenLine(&master, &slave, &path)) return 1;
+  // The line stays up between callers, at 2400 until a caller sets it.
+  keldro::tools::PtyLine line;
+  if (const std::string error = keldro::tools::OpenPtyLine(&line, B2400); !error.empty()) {
+    std::fprintf(stderr, "modem_sim: %s\n", error.c_str());
+    return 1;
+  }
   const int log_fd =
       o.log_path ? open(o.log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644) : -1;
-  InstallStopHandlers();
-  std::printf("%s\n", path.c_str());
+  keldro::tools::InstallStopHandlers();
+  std::printf("%s\n", line.path.c_str());
   std::fflush(stdout);
-  Simulator(o, master, slave, log_fd).Run();
-  close(master);
-  close(slave);
+  Simulator(o, line.master, line.slave, log_fd).Run();
+  close(line.master);
+  close(line.slave);
   if (log_fd >= 0) close(log_fd);
   return 0;
 }

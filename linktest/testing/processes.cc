@@ -23,6 +23,19 @@ namespace {
 
 std::string g_root;
 
+// In a forked child: runs argv[0] with `argv`; exits 127 when it cannot.
+[[noreturn]] void ExecOrExit(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
+}
+
+// A waitpid status as Child::Wait gives it: the exit status, or 128 + the
+// signal.
+int ExitStatus(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw); }
+
 void RemoveRoot() {
   if (!g_root.empty()) {
     const std::string command = "rm -rf '" + g_root + "'";
@@ -68,11 +81,7 @@ Child::Child(const std::vector<std::string>& argv, const std::string& dir) {
     dup2(out, 1);
     dup2(err, 2);
     setpgid(0, 0);  // keep a test's Ctrl-C away from the children
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    ExecOrExit(argv);
   }
 }
 
@@ -88,7 +97,7 @@ int Child::Wait() {
   int raw = 0;
   while (waitpid(pid_, &raw, 0) < 0) {
   }
-  status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  status_ = ExitStatus(raw);
   return status_;
 }
 
@@ -96,7 +105,7 @@ int Child::WaitFor(int ms) {
   for (int waited = 0; status_ < 0; waited += 10) {
     int raw = 0;
     if (waitpid(pid_, &raw, WNOHANG) == pid_) {
-      status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+      status_ = ExitStatus(raw);
     } else if (waited >= ms) {
       return -1;
     } else {
@@ -119,11 +128,7 @@ LinkSim::LinkSim(const std::vector<std::string>& options) {
     close(pipe_fds[0]);
     std::vector<std::string> argv = {LINK_SIM_BINARY};
     argv.insert(argv.end(), options.begin(), options.end());
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    ExecOrExit(argv);
   }
   close(pipe_fds[1]);
   std::string line;
