@@ -33,14 +33,12 @@ class Counter {
     Row* rows = rows_.data();
     uint32_t shift = shift_;
     for (const float* p = begin; p != end; ++p) {
-      uint32_t key;
-      std::memcpy(&key, p, sizeof key);
-      if (key == 0x80000000u) key = 0;  // -0 counts as 0
+      const uint32_t key = KeyOf(*p);
       const Slot& s = slots[(key * kMultiplier) >> shift];
       if (s.key == key && s.row_plus_one != 0) [[likely]] {
         ++rows[s.row_plus_one - 1].count;
       } else {
-        AddFurther(*p, key);
+        AddFurther(*p, key, 1);
         slots = slots_.data();
         rows = rows_.data();
         shift = shift_;
@@ -48,20 +46,9 @@ class Counter {
     }
   }
 
-  void Add(float x) { AddAll(&x, &x + 1); }
-
   // Adds `times` samples of value x.
   void AddMany(float x, uint32_t times) {
-    if (times == 0) return;
-    Add(x);
-    uint32_t key;
-    std::memcpy(&key, &x, sizeof key);
-    if (key == 0x80000000u) key = 0;
-    for (uint32_t i = Hash(key);; i = Next(i))
-      if (slots_[i].key == key && slots_[i].row_plus_one != 0) {
-        rows_[slots_[i].row_plus_one - 1].count += times - 1;
-        return;
-      }
+    if (times != 0) AddFurther(x, KeyOf(x), times);
   }
 
   std::vector<Row>& rows() { return rows_; }
@@ -73,16 +60,24 @@ class Counter {
     uint32_t row_plus_one = 0;  // 0: empty
   };
 
-  // Add past the first slot probed: a clash, or a new value.
-  [[gnu::noinline]] void AddFurther(float x, uint32_t key) {
+  // The key of a sample: its bits, with -0 as 0.
+  static uint32_t KeyOf(float x) {
+    uint32_t key;
+    std::memcpy(&key, &x, sizeof key);
+    return key == 0x80000000u ? 0 : key;
+  }
+
+  // Adds `times` samples of x, probing from its first slot; AddAll comes
+  // here when that slot holds another value or none.
+  [[gnu::noinline]] void AddFurther(float x, uint32_t key, uint32_t times) {
     for (uint32_t i = Hash(key);; i = Next(i)) {
       Slot& s = slots_[i];
       if (s.row_plus_one != 0 && s.key == key) {
-        ++rows_[s.row_plus_one - 1].count;
+        rows_[s.row_plus_one - 1].count += times;
         return;
       }
       if (s.row_plus_one == 0) {
-        rows_.push_back({x, 1});
+        rows_.push_back({x, times});
         s = {key, static_cast<uint32_t>(rows_.size())};
         if (rows_.size() * 2 > slots_.size()) Grow();
         return;

@@ -100,9 +100,8 @@ struct SeriesFill {
 // on a fault returns it with `m` as loaded up to there.
 Status ApplyRecords(std::string_view name, std::string_view bytes, int64_t count,
                     TextOut& reports, Measurements& m) {
-  SeriesFill fills[2] = {{m.compressed_times.data(), 0}, {m.uncompressed_times.data(), 0}};
-  SeriesFill& compressed = fills[0];
-  SeriesFill& uncompressed = fills[1];
+  SeriesFill compressed{m.compressed_times.data(), 0};
+  SeriesFill uncompressed{m.uncompressed_times.data(), 0};
   const int capacity = m.series_capacity;
   int32_t previous_stamp = 0;
   TimeMemo times;

@@ -43,8 +43,7 @@ struct Sums {
   float peak = -99999.0f;
   float sum = 0.0f;
   float squares = 0.0f;
-  int used = 0;  // samples that entered the sums
-  bool rate_seen = false;
+  int used = 0;  // samples that entered the sums; none before the first rate
 
   void Add(float r) {
     ++used;
@@ -58,9 +57,8 @@ struct Sums {
 // rate so far; before any rate is known a zero sample is left out.
 inline void Step(Sums& s, float x) {
   if (x != 0.0f) {
-    s.rate_seen = true;
     s.Add(1024.0f / x);
-  } else if (s.rate_seen) {
+  } else if (s.used != 0) {
     s.Add(s.peak);
   }
 }

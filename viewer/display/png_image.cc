@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "core/screen_mode.h"
 #include "display/run_deflate.h"
 
 namespace tabview {
@@ -54,11 +55,6 @@ void EndChunk(std::string* out, size_t type_at) {
 
 }  // namespace
 
-int PictureHeight(const ScreenMode& mode) {
-  // 4:3 at the mode's width.  All 480-line modes already have square pixels.
-  return DisplayHeightFor(mode);
-}
-
 Status EncodePng(const Framebuffer& fb, std::string* png_out) {
   return PngEncoder().Encode(fb, png_out);
 }
@@ -66,7 +62,8 @@ Status EncodePng(const Framebuffer& fb, std::string* png_out) {
 Status PngEncoder::Encode(const Framebuffer& fb, std::string* png_out) {
   png_out->clear();
   const ScreenMode& mode = fb.mode();
-  const int width = mode.width, height = PictureHeight(mode);
+  // 4:3 at the mode's width; the 480-line modes have square pixels already.
+  const int width = mode.width, height = DisplayHeightFor(mode);
   const int colours = mode.colours;
   if (width <= 0 || height <= 0 || colours <= 0 || colours > 256)
     return Status(StatusCode::kInternal, "cannot encode a PNG picture");

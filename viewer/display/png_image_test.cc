@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/screen_mode.h"
+
 namespace tabview {
 namespace {
 
@@ -91,7 +93,7 @@ TEST(PngImageTest, AnEncoderKeptBetweenPicturesGivesTheSameBytes) {
     ASSERT_TRUE(encoder.Encode(fb, &kept).ok());
     ASSERT_TRUE(EncodePng(fb, &fresh).ok());
     EXPECT_EQ(kept, fresh);
-    EXPECT_EQ(Decode(kept).pixels.size(), static_cast<size_t>(fb.width() * PictureHeight(fb.mode())));
+    EXPECT_EQ(Decode(kept).pixels.size(), static_cast<size_t>(fb.width() * DisplayHeightFor(fb.mode())));
   }
 }
 
