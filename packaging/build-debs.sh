@@ -3,7 +3,7 @@
 # is built, linktest) into OUT (default: packages/), from a build of their
 # own in build-deb/ with Debian's hardening flags, installed below /usr.
 #   packaging/build-debs.sh [OUT]
-# Needs dpkg-dev (dpkg-shlibdeps) besides what setup.sh installs.
+# dpkg-buildflags and dpkg-shlibdeps come from dpkg-dev (setup.sh installs it).
 set -eu
 cd "$(dirname "$0")/.."
 out=${1:-packages}
