@@ -22,6 +22,7 @@
 #include "output_checks.h"
 #include "platform/terminal_text_out.h"
 #include "testing/memory_files.h"
+#include "testing/table_writer.h"
 
 namespace {
 
@@ -29,11 +30,7 @@ using fuzz::Require;
 
 // A table of three records.
 std::string SmallTable() {
-  std::string t(240, ' ');
-  const unsigned char records[] = {0, 0, 0, 0, 'B', 'S', 'I', 0,  0xE8, 3, 0, 0, 'C', 'S', 'I', 0,
-                                   0xD0, 7, 0, 0, 'E', 'S', 'I', 0};
-  t.append(reinterpret_cast<const char*>(records), sizeof records);
-  return t;
+  return tabview::MakeTable({}, {{0, "BSI"}, {1000, "CSI"}, {2000, "ESI"}});
 }
 
 // `path` without empty and "." parts, as the disk keeps its paths.

@@ -37,8 +37,8 @@ while getopts t:n:j:b: opt; do
   esac
 done
 shift $((OPTIND - 1))
-all="table chart_phase chart_layout number_template command_tail save_dialogue terminal_keys
-     keldro_hangup keldro_startup keldro_keys"
+# Every target by default: fuzz/NAME_fuzz.cc is the target NAME.
+all=$(cd fuzz && ls *_fuzz.cc | sed 's/_fuzz\.cc$//')
 targets=${*:-$all}
 
 if ! command -v clang++ >/dev/null 2>&1; then

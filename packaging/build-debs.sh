@@ -1,9 +1,9 @@
 #!/bin/sh
-# Builds the Debian packages (tabview, tabview-screens, keldro and, when it
-# is built, linktest) into OUT (default: packages/), from a build of their
-# own in build-deb/ with Debian's hardening flags, installed below /usr.
+# Builds the Debian packages (tabview, tabview-screens, keldro, linktest)
+# into OUT (default: packages/), from a build of their own in build-deb/
+# with Debian's hardening flags, installed below /usr.
 #   packaging/build-debs.sh [OUT]
-# Needs dpkg-dev (dpkg-shlibdeps) besides what setup.sh installs.
+# dpkg-buildflags and dpkg-shlibdeps come from dpkg-dev (setup.sh installs it).
 set -eu
 cd "$(dirname "$0")/.."
 out=${1:-packages}

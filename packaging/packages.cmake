@@ -1,11 +1,7 @@
 # The Debian packages, made by CPack from the install components
 # (packaging/build-debs.sh runs it).  Dependencies come from the libraries
 # really linked (dpkg-shlibdeps); only tabview-screens -> tabview is named.
-if(PROJECT_VERSION)
-  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-else()
-  set(CPACK_PACKAGE_VERSION 1.0.0)
-endif()
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_NAME tabview)
 set(CPACK_PACKAGE_CONTACT
   "The tabview and KELDRO authors <maintainers@users.noreply.c-seed-7d439174.example>")
