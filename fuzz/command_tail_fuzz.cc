@@ -33,23 +33,6 @@ std::string SmallTable() {
   return tabview::MakeTable({}, {{0, "BSI"}, {1000, "CSI"}, {2000, "ESI"}});
 }
 
-// `path` without empty and "." parts, as the disk keeps its paths.
-std::string Normal(const std::string& path) {
-  std::string normal = !path.empty() && path[0] == '/' ? "/" : "";
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t slash = path.find('/', start);
-    if (slash == std::string::npos) slash = path.size();
-    const std::string part = path.substr(start, slash - start);
-    if (!part.empty() && part != ".") {
-      if (!normal.empty() && normal.back() != '/') normal += '/';
-      normal += part;
-    }
-    start = slash + 1;
-  }
-  return normal;
-}
-
 // A display that offers the smallest graphics mode alone.
 class SmallDisplay : public tabview::Display {
  public:
@@ -93,8 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "name looked for lacks its extension", built);
   const std::optional<std::string> found = disk.FindOrdinaryFile(built);
   if (found) {
-    Require(disk.files().count(Normal(*found)) == 1, "found a file that is not there", *found);
-    Require(tabview::SameIgnoringCase(Normal(*found), Normal(built)), "found a file of another name", *found);
+    const std::string kept = tabview::MemoryFiles::Clean(*found);
+    Require(disk.files().count(kept) == 1, "found a file that is not there", *found);
+    Require(tabview::SameIgnoringCase(kept, tabview::MemoryFiles::Clean(built)),
+            "found a file of another name", *found);
   }
 
   fuzz::MemoryStream screen;

@@ -49,9 +49,11 @@ class MemoryFiles : public Disk, public SaveFiles {
   Status Move(const std::string& from, const std::string& to) override;
   Status WriteIdentifier(const std::string& path, std::string_view identifier) override;
 
- private:
-  // `path` with empty and "." parts dropped ("" for the current directory).
+  // `path` with empty and "." parts dropped ("" for the current directory),
+  // as the files are kept.
   static std::string Clean(const std::string& path);
+
+ private:
   EntryKind KindOf(const std::string& path) const;
   std::vector<std::string> NamesIn(const std::string& dir) const;
 
