@@ -18,9 +18,10 @@ struct Row {
 };
 
 // Counts of equal samples in one pass: an open-addressed table from the
-// sample's bits to its row, grown to stay at most half full.  Equal values
-// have equal bits but for 0 and -0, which share a key; a NaN (no table
-// gives one) has a row for each of its bit patterns.
+// sample's bits to its count, grown to stay at most half full.  Equal values
+// have equal bits but for 0 and -0, which share the key of 0; so the bits
+// of -0 are never a key and mark an empty slot.  A NaN (no table gives one)
+// has a slot for each of its bit patterns.
 class Counter {
  public:
   Counter() : slots_(kFirstSize) {}
@@ -29,18 +30,17 @@ class Counter {
   void AddAll(const float* begin, const float* end) {
     // The table's state in locals, kept in registers across the hits and
     // taken again after a miss (which may grow the table).
-    const Slot* slots = slots_.data();
-    Row* rows = rows_.data();
+    Slot* slots = slots_.data();
     uint32_t shift = shift_;
+#pragma GCC unroll 4
     for (const float* p = begin; p != end; ++p) {
       const uint32_t key = KeyOf(*p);
-      const Slot& s = slots[(key * kMultiplier) >> shift];
-      if (s.key == key && s.row_plus_one != 0) [[likely]] {
-        ++rows[s.row_plus_one - 1].count;
+      Slot& s = slots[(key * kMultiplier) >> shift];
+      if (s.key == key) [[likely]] {
+        ++s.count;
       } else {
         AddFurther(*p, key, 1);
         slots = slots_.data();
-        rows = rows_.data();
         shift = shift_;
       }
     }
@@ -51,20 +51,32 @@ class Counter {
     if (times != 0) AddFurther(x, KeyOf(x), times);
   }
 
-  std::vector<Row>& rows() { return rows_; }
+  // The distinct values and their counts, in no order.
+  std::vector<Row> Rows() const {
+    std::vector<Row> rows;
+    rows.reserve(used_);
+    for (const Slot& s : slots_) {
+      if (s.key == kEmpty) continue;
+      float value;
+      std::memcpy(&value, &s.key, sizeof value);
+      rows.push_back({s.key == 0 ? zero_ : value, s.count});
+    }
+    return rows;
+  }
 
  private:
   static constexpr size_t kFirstSize = 128;
+  static constexpr uint32_t kEmpty = 0x80000000u;  // the bits of -0
   struct Slot {
-    uint32_t key = 0;
-    uint32_t row_plus_one = 0;  // 0: empty
+    uint32_t key = kEmpty;
+    uint32_t count = 0;
   };
 
   // The key of a sample: its bits, with -0 as 0.
   static uint32_t KeyOf(float x) {
     uint32_t key;
     std::memcpy(&key, &x, sizeof key);
-    return key == 0x80000000u ? 0 : key;
+    return key == kEmpty ? 0 : key;
   }
 
   // Adds `times` samples of x, probing from its first slot; AddAll comes
@@ -72,14 +84,14 @@ class Counter {
   [[gnu::noinline]] void AddFurther(float x, uint32_t key, uint32_t times) {
     for (uint32_t i = Hash(key);; i = Next(i)) {
       Slot& s = slots_[i];
-      if (s.row_plus_one != 0 && s.key == key) {
-        rows_[s.row_plus_one - 1].count += times;
+      if (s.key == key) {
+        s.count += times;
         return;
       }
-      if (s.row_plus_one == 0) {
-        rows_.push_back({x, times});
-        s = {key, static_cast<uint32_t>(rows_.size())};
-        if (rows_.size() * 2 > slots_.size()) Grow();
+      if (s.key == kEmpty) {
+        s = {key, times};
+        if (key == 0) zero_ = x;  // 0 or -0, as it came first
+        if (++used_ * 2 > slots_.size()) Grow();
         return;
       }
     }
@@ -95,16 +107,17 @@ class Counter {
     old.swap(slots_);
     --shift_;
     for (const Slot& s : old) {
-      if (s.row_plus_one == 0) continue;
+      if (s.key == kEmpty) continue;
       uint32_t i = Hash(s.key);
-      while (slots_[i].row_plus_one != 0) i = Next(i);
+      while (slots_[i].key != kEmpty) i = Next(i);
       slots_[i] = s;
     }
   }
 
   std::vector<Slot> slots_;
   uint32_t shift_ = 32 - 7;  // 2^7 slots
-  std::vector<Row> rows_;
+  size_t used_ = 0;
+  float zero_ = 0.0f;
 };
 
 // Ascending values; NaN rows (no table gives them) last, by their bits, so
@@ -130,7 +143,7 @@ Histogram BuildHistogram(const std::vector<float>& series, int16_t n) {
   if (held > 0) counter.AddAll(series.data() + 1, series.data() + 1 + held);
   if (n > held) counter.AddMany(0.0f, static_cast<uint32_t>(n - held));
 
-  std::vector<Row>& rows = counter.rows();
+  std::vector<Row> rows = counter.Rows();
   std::sort(rows.begin(), rows.end(), Before);  // distinct values: one order
 
   Histogram h;

@@ -63,6 +63,31 @@ struct SeriesFill {
   int count;
 };
 
+// The code of the record at p, as CodeOf gives it.
+inline uint32_t CodeAt(const char* p) {
+  return static_cast<uint32_t>(DecodeFixed32(reinterpret_cast<const unsigned char*>(p + 4))) &
+         0xFFFFFF;
+}
+
+// Takes the run of `code` sample records at p (at most `available`) into
+// `f` while it has room below `capacity`; returns how many it took.  The
+// loop's state stays in locals, so that it keeps to registers.
+[[gnu::noinline]] int64_t TakeRun(const char* p, int64_t available, uint32_t code, int capacity,
+                       SeriesFill& f, int32_t& previous_stamp, TimeMemo& times) {
+  const int64_t n = std::min<int64_t>(available, capacity - f.count);
+  float* const out = f.times + f.count + 1;  // not f's own fields: a local
+  int32_t previous = previous_stamp;
+  int64_t j = 0;
+  for (; j < n && CodeAt(p) == code; ++j, p += kRecordSize) {
+    const int32_t stamp = DecodeFixed32(reinterpret_cast<const unsigned char*>(p));
+    out[j] = times.Of(static_cast<int64_t>(stamp) - previous);
+    previous = stamp;
+  }
+  f.count += static_cast<int>(j);
+  previous_stamp = previous;
+  return j;
+}
+
 [[gnu::noinline]] void ReportUnknown(TextOut& reports, const TimeRecord& r) {
   reports.WriteLine("Unknown vantor.tab item:");
   const std::array<TemplateValue, 2> values = {
@@ -162,11 +187,24 @@ Status ApplyRecords(std::string_view name, std::string_view bytes, int64_t count
   const char* p = bytes.data() + kHeaderSize;
   int64_t k = 0;
   bool ok = true;
-  for (; ok && k < whole; ++k, p += kRecordSize) {
-    TimeRecord r;
-    r.stamp = DecodeFixed32(reinterpret_cast<const unsigned char*>(p));
-    std::memcpy(r.item.data(), p + 4, 4);
-    ok = record(k, r);
+  while (ok && k < whole) {
+    // Runs of samples of one series take the short way; any other record,
+    // and a sample with no room (a fault), the full one.
+    const uint32_t code = CodeAt(p);
+    int64_t taken = 0;
+    if (code == Code('C', 'S', 'I'))
+      taken = TakeRun(p, whole - k, code, capacity, compressed, previous_stamp, times);
+    else if (code == Code('C', 'S', 'C'))
+      taken = TakeRun(p, whole - k, code, capacity, uncompressed, previous_stamp, times);
+    if (taken == 0) {
+      TimeRecord r;
+      r.stamp = DecodeFixed32(reinterpret_cast<const unsigned char*>(p));
+      std::memcpy(r.item.data(), p + 4, 4);
+      ok = record(k, r);
+      taken = 1;
+    }
+    k += taken;
+    p += taken * kRecordSize;
   }
   for (; ok && k < count; ++k) ok = record(k, RecordAt(bytes, k));
   m.compressed_count = static_cast<int16_t>(compressed.count);

@@ -175,5 +175,40 @@ TEST(SeriesStatisticsTest, SquaresHalfwayBetweenFloats) {
   ExpectSameBits(SeriesStatistics(series, 2), ExtendedReference(series, 2));
 }
 
+// Series as long as the largest table's, taken in blocks: the sum of
+// squares crosses into a higher binade inside blocks, and single odd samples
+// (a zero, a NaN, an infinity, a subnormal time whose rate overflows, a
+// square exactly halfway between two floats) stand among ordinary ones.
+TEST(SeriesStatisticsTest, LongSeriesSameBitsAsTheExtendedSteps) {
+  std::mt19937 random(11);
+  std::vector<float> grid(16384);
+  for (float& x : grid) x = static_cast<float>((random() % 20 + 6) * 54) / 1000.0f;
+  const struct {
+    const char* what;
+    int at;
+    float x;
+  } odd[] = {
+      {"none", 0, 0.0f},
+      {"a zero sample", 1000, 0.0f},
+      {"a NaN", 5000, std::nanf("")},
+      {"an infinity", 7000, INFINITY},
+      {"a subnormal time", 9000, std::ldexp(1.0f, -140)},
+      {"a negative time", 12000, -0.324f},
+  };
+  for (const auto& c : odd) {
+    SCOPED_TRACE(c.what);
+    std::vector<float> series = grid;
+    if (c.at != 0) series[c.at] = c.x;
+    ExpectSameBits(SeriesStatistics(series, 16383), ExtendedReference(series, 16383));
+    const std::array<SeriesFigures, 2> both = SeriesStatisticsOfBoth(grid, series, 16383);
+    ExpectSameBits(both[1], ExtendedReference(series, 16383));
+  }
+  // 70 rates of 1024 leave 70 * 2^20 squares, where floats lie 8 apart; a
+  // rate of 2 adds 4, exactly halfway.
+  std::vector<float> halfway(101, 1.0f);
+  halfway[71] = 512.0f;
+  ExpectSameBits(SeriesStatistics(halfway, 100), ExtendedReference(halfway, 100));
+}
+
 }  // namespace
 }  // namespace tabview
