@@ -42,18 +42,19 @@ const char* SeriesName(Series s) {
 class TimeMemo {
  public:
   float Of(int64_t difference) {
-    Entry& e = entries_[static_cast<uint64_t>(difference) % entries_.size()];
-    if (e.difference != difference) [[unlikely]]
-      e = {difference, static_cast<float>(static_cast<double>(OnTheGrid(difference)) / 1000.0)};
-    return e.seconds;
+    const size_t slot = static_cast<uint64_t>(difference) % kSlots;
+    if (differences_[slot] != difference) [[unlikely]] {
+      differences_[slot] = difference;
+      seconds_[slot] = static_cast<float>(static_cast<double>(OnTheGrid(difference)) / 1000.0);
+    }
+    return seconds_[slot];
   }
 
  private:
-  struct Entry {
-    int64_t difference = 0;
-    float seconds = 0.0f;  // a difference of 0 is 0 s from the start
-  };
-  std::array<Entry, 1024> entries_{};
+  static constexpr size_t kSlots = 1024;
+  // Apart, so that a slot's two halves are indexed without a multiply.
+  std::array<int64_t, kSlots> differences_{};
+  std::array<float, kSlots> seconds_{};  // a difference of 0 is 0 s from the start
 };
 
 // One series being filled: kept in locals of the loop, so that its count
@@ -76,15 +77,15 @@ inline uint32_t CodeAt(const char* p) {
                        SeriesFill& f, int32_t& previous_stamp, TimeMemo& times) {
   const int64_t n = std::min<int64_t>(available, capacity - f.count);
   float* const out = f.times + f.count + 1;  // not f's own fields: a local
-  int32_t previous = previous_stamp;
+  int64_t previous = previous_stamp;
   int64_t j = 0;
   for (; j < n && CodeAt(p) == code; ++j, p += kRecordSize) {
-    const int32_t stamp = DecodeFixed32(reinterpret_cast<const unsigned char*>(p));
-    out[j] = times.Of(static_cast<int64_t>(stamp) - previous);
+    const int64_t stamp = DecodeFixed32(reinterpret_cast<const unsigned char*>(p));
+    out[j] = times.Of(stamp - previous);
     previous = stamp;
   }
   f.count += static_cast<int>(j);
-  previous_stamp = previous;
+  previous_stamp = static_cast<int32_t>(previous);
   return j;
 }
 
@@ -238,8 +239,8 @@ Status LoadMeasurements(std::string_view table_name, std::string_view bytes,
   const int64_t count = RecordCountForLength(length);
   out->record_count = static_cast<int16_t>(count);
   out->series_capacity = static_cast<int16_t>(count / 2);
-  out->compressed_times.assign(out->series_capacity + 1, 0.0f);
-  out->uncompressed_times.assign(out->series_capacity + 1, 0.0f);
+  out->compressed_times = std::vector<float>(out->series_capacity + 1);
+  out->uncompressed_times = std::vector<float>(out->series_capacity + 1);
   for (int i = 0; i < kHeaderLineCount; ++i)
     out->header_lines[i] = std::string(
         bytes.substr(static_cast<size_t>(i) * kHeaderLineLength, kHeaderLineLength));

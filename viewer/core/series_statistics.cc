@@ -93,6 +93,7 @@ struct Block {
   bool fast = false;
   double bias = 0.0;   // 2^(E+29)
   double bound = 0.0;  // bias + 2^(E+1): the biased sum must stay below
+  float peak = 0.0f;   // the largest rate
   float rate[kBlock];
   double square[kBlock];
   double before[kBlock];  // the biased sum before each step
@@ -115,15 +116,19 @@ void Prepare(const Sums& s, const float* x, Block& b) {
   uint32_t bits;
   std::memcpy(&bits, &s.squares, sizeof bits);
   const int e = static_cast<int>(bits >> 23) - 127;  // squares in [2^e, 2^(e+1)) if normal
+  Floats4 top = {-INFINITY, -INFINITY, -INFINITY, -INFINITY};
   for (int k = 0; k < kBlock; k += 4) {
     Floats4 v;
     std::memcpy(&v, x + k, sizeof v);
     const Floats4 rate = 1024.0f / v;
+    top = rate > top ? rate : top;
     std::memcpy(b.rate + k, &rate, sizeof rate);
   }
+  b.peak = std::max(std::max(top[0], top[1]), std::max(top[2], top[3]));
   for (int k = 0; k < kBlock; ++k)
     b.square[k] = static_cast<double>(b.rate[k]) * static_cast<double>(b.rate[k]);
-  b.fast = s.used != 0 && e >= -125 && e <= 126;
+  // A largest rate of 0 or -0 would make the order of equal rates matter.
+  b.fast = s.used != 0 && e >= -125 && e <= 126 && b.peak != 0.0f;
   b.bias = b.fast ? PowerOfTwo(e + 29) : 0.0;
   b.bound = b.fast ? b.bias + PowerOfTwo(e + 1) : 0.0;
 }
@@ -148,19 +153,17 @@ void AddSamples(Sums (&sums)[N], const float* const (&x)[N], int count) {
   int i = 0;
   for (; i + kBlock <= count; i += kBlock) {
     Block blocks[N];
-    float sum[N], peak[N];
+    float sum[N];
     double biased[N];
     for (int j = 0; j < N; ++j) {
       Prepare(sums[j], x[j] + i, blocks[j]);
       sum[j] = sums[j].sum;
-      peak[j] = sums[j].peak;
       biased[j] = blocks[j].bias + static_cast<double>(sums[j].squares);
     }
+#pragma GCC unroll 4
     for (int k = 0; k < kBlock; ++k) {
       for (int j = 0; j < N; ++j) {
-        const float r = blocks[j].rate[k];
-        sum[j] = sum[j] + r;
-        peak[j] = r > peak[j] ? r : peak[j];
+        sum[j] = sum[j] + blocks[j].rate[k];
         blocks[j].before[k] = biased[j];
         biased[j] = biased[j] + blocks[j].square[k];
       }
@@ -168,7 +171,7 @@ void AddSamples(Sums (&sums)[N], const float* const (&x)[N], int count) {
     for (int j = 0; j < N; ++j) {
       if (blocks[j].fast && Checked(blocks[j], biased[j])) {
         sums[j].sum = sum[j];
-        sums[j].peak = peak[j];
+        if (blocks[j].peak > sums[j].peak) sums[j].peak = blocks[j].peak;
         sums[j].squares = static_cast<float>(biased[j] - blocks[j].bias);
         sums[j].used += kBlock;
       } else {

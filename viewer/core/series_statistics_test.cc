@@ -208,6 +208,12 @@ TEST(SeriesStatisticsTest, LongSeriesSameBitsAsTheExtendedSteps) {
   std::vector<float> halfway(101, 1.0f);
   halfway[71] = 512.0f;
   ExpectSameBits(SeriesStatistics(halfway, 100), ExtendedReference(halfway, 100));
+  // Negative times give negative rates, infinite ones rates of -0 and 0:
+  // the peak is the zero that came first.
+  std::vector<float> signed_zeros(101, -1.0f);
+  signed_zeros[34] = -INFINITY;
+  signed_zeros[37] = INFINITY;
+  ExpectSameBits(SeriesStatistics(signed_zeros, 100), ExtendedReference(signed_zeros, 100));
 }
 
 }  // namespace
