@@ -250,8 +250,13 @@ bool ChartPhaseRun::ShowRecords(const SummaryFigures& figures, Status* status) {
   rec.category_axis.labelled = false;
   SetTitleText(rec.value_axis.axis_title, "Seconds per Kbyte");
   SetCorners(rec, ChartCorners(3, width_, height_));
-  std::vector<std::string> labels(static_cast<size_t>(std::max<int>(n_c, 0)) + 1);
-  NumberRecords(labels, n_c);  // the same record numbers for charts 3 to 6
+  // Charts 3 to 6 take the record numbers as their categories, but their
+  // axis is not labelled: no label is ever drawn, so none are made.
+  std::vector<std::string> labels;
+  if (rec.category_axis.labelled) {
+    labels.resize(static_cast<size_t>(std::max<int>(n_c, 0)) + 1);
+    NumberRecords(labels, n_c);
+  }
   rec.value_axis.scale_min = SmallestOf(m_.compressed_times, n_c);
   if (!Draw(3, rec, labels, m_.compressed_times, n_c, status)) return false;
 
