@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzz::MemoryStream screen;
   tabview::TerminalTextOut out(screen.file());
-  std::ostringstream document, errors;
+  tabview::StringByteOut document, errors;
   int dialogues = 0;
   tabview::ViewerEnvironment env{disk, out, document, errors,
                                  [](std::unique_ptr<tabview::Display>* d) {

@@ -48,7 +48,7 @@ std::string Run(const std::string& bytes, const std::string& tail) {
   disk.AddFile("FUZZ.TAB", bytes);
   fuzz::MemoryStream screen;
   tabview::TerminalTextOut out(screen.file());
-  std::ostringstream document, errors;
+  tabview::StringByteOut document, errors;
   tabview::ViewerEnvironment env{
       disk, out, document, errors,
       [](std::unique_ptr<tabview::Display>*) {

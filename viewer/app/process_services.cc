@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 
 #include "app/display_factory.h"
@@ -56,15 +55,16 @@ DisplaySettings ReadDisplaySettings() {
 int ViewerMain(int argc, char** argv) {
   const DisplaySettings settings = ReadDisplaySettings();
   TerminalTextOut out(stdout);
+  FileByteOut document(stdout), errors(stderr);
   ViewerEnvironment env{
-      PosixDisk(), out, std::cout, std::cerr,
+      PosixDisk(), out, document, errors,
       [&settings](std::unique_ptr<Display>* display) {
         return MakeDisplay(settings, TellPictureWritten, display);
       },
       [](const std::string& table_path) { return RunSaveDialogue(table_path); }};
   const int status = RunViewer(JoinArguments(argc, argv), env);
   if (!out.Finish()) {
-    std::cerr << "tabview: cannot write to standard output\n";
+    errors << "tabview: cannot write to standard output\n";
     return status != kExitOk ? status : kExitCannotWrite;
   }
   return status;

@@ -55,7 +55,8 @@ TEST(SaveFlowTest, TheTableLoadedIsSavedOnlyWithoutATableName) {
         [path, tail] {
           if (chdir(path.c_str()) != 0) return 99;
           TerminalTextOut out(stdout);
-          ViewerEnvironment env{PosixDisk(), out, std::cout, std::cerr,
+          FileByteOut document(stdout), errors(stderr);
+          ViewerEnvironment env{PosixDisk(), out, document, errors,
                                 [](std::unique_ptr<Display>* d) {
                                   // Every mode, no key waits: the chart
                                   // phase runs through to the main flow.

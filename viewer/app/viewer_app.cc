@@ -50,7 +50,7 @@ std::string Printable(const std::string& text) {
 
 int Fail(ViewerEnvironment& env, const Status& s) {
   env.errors << "tabview: " << Printable(s.message()) << '\n';
-  env.errors.flush();
+  env.errors.Flush();
   return ExitCodeFor(s);
 }
 
@@ -88,7 +88,7 @@ int RunViewer(const std::string& tail, ViewerEnvironment& env) {
         line.table_name.empty() ? "Can't open file VANTOR.TAB." : "Can't open file " + name;
     if (line.json) {  // standard output holds the document or nothing
       env.errors << "tabview: " << Cp437ToUtf8(message) << '\n';
-      env.errors.flush();
+      env.errors.Flush();
     } else {
       env.out.WriteLine(message);
     }
@@ -109,7 +109,7 @@ int RunViewer(const std::string& tail, ViewerEnvironment& env) {
   if (!s.ok()) return Fail(env, s);
   if (line.json) {
     env.document << JsonReport(m, ComputeSummaryFigures(m), UnknownItems(reports.text()));
-    env.document.flush();
+    env.document.Flush();
     return kExitOk;
   }
 

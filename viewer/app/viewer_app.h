@@ -3,7 +3,6 @@
 #pragma once
 
 #include <functional>
-#include <ostream>
 #include <string>
 
 #include "core/disk.h"
@@ -18,8 +17,8 @@ namespace tabview {
 struct ViewerEnvironment {
   Disk& disk;
   TextOut& out;            // the text screen (standard output)
-  std::ostream& document;  // standard output too, for the "/J" document's bytes
-  std::ostream& errors;    // standard error: one line per failure
+  ByteOut& document;       // standard output too, for the "/J" document's bytes
+  ByteOut& errors;         // standard error: one line per failure
   DisplayFactory display;  // made only when charts are wanted
   // Runs only for the default table; gets the path of the table loaded.
   std::function<Status(const std::string& table_path)> save_dialogue;

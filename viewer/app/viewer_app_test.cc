@@ -28,8 +28,8 @@ const std::string kSummary =
 struct Viewer {
   MemoryFiles disk;
   StringTextOut out;
-  std::ostringstream document;
-  std::ostringstream errors;
+  StringByteOut document;
+  StringByteOut errors;
   ModeSet graphics;  // modes the display offers
   int displays_made = 0;
   int dialogues = 0;

@@ -11,6 +11,10 @@
 #   5. start to the first terminal screen on a pseudo-terminal
 #      (TABVIEW_TERMINAL=truecolor) and the part spent loading the module;
 #   6. peak memory of `tabview BIG /T`.
+# Sections 1 and 4 also run the same commands in turn, one run of each per
+# round (bench/interleaved_runs), and give the ratios of those medians: on a
+# machine whose speed drifts, hyperfine's blocks of runs of one command can
+# differ by more than the commands do.
 # With BASELINE=<commit> the programs of that commit are built too (from
 # `git archive`, in a scratch folder) and run beside these in the same
 # hyperfine runs, so that before and after share one machine state.
@@ -57,6 +61,14 @@ plot '$work/bars.dat' using 1:3 with boxes title 'Un-Compressed'
 unset multiplot
 GP
 
+# turns ROUNDS NAME 'COMMAND' ...: the commands in turn, "NAME median lowest".
+turns() { "$build/bench/interleaved_runs" "$@"; }
+# turn_ratio FILE NAME_A NAME_B: A over B, medians and lowest times.
+turn_ratio() {
+  awk -v a="$2" -v b="$3" '{ med[$1] = $2; low[$1] = $3 }
+    END { printf "  %-42s %6.2f x  (lowest %.2f x; in turn, against %s)\n", a, med[a] / med[b], low[a] / low[b], b }' "$1"
+}
+
 # ratio CSV NAME_A NAME_B: mean of A over mean of B in a hyperfine CSV.
 ratio() {
   awk -F, -v a="$2" -v b="$3" 'NR > 1 { mean[$1] = $2 }
@@ -70,6 +82,11 @@ hyperfine -N --warmup 30 --runs 400 --export-csv text.csv --export-markdown text
 cat text.md
 ratio text.csv "tabview big /T" "cat big.tab"
 [ -n "$base" ] && ratio text.csv "baseline tabview big /T" "cat big.tab"
+set -- 400 tabview "$build/tabview big /T" cat "cat big.tab"
+[ -n "$base" ] && set -- "$@" baseline "$base/tabview big /T"
+turns "$@" > text.turns
+turn_ratio text.turns tabview cat
+[ -n "$base" ] && turn_ratio text.turns baseline cat
 
 echo
 echo "== 2. in process: load + statistics + histograms + summary, largest table"
@@ -111,6 +128,17 @@ ratio png.csv "PNG largest" "/T largest"
 if [ -n "$base" ]; then
   ratio png.csv "gnuplot" "baseline PNG example"
   ratio png.csv "baseline PNG largest" "baseline /T largest"
+fi
+set -- 150 png_example "$build/tabview example.tab" png_largest "$build/tabview largest.tab" \
+  text_largest "$build/tabview largest.tab /T" gnuplot "gnuplot bars.gp"
+[ -n "$base" ] && set -- "$@" base_png_example "$base/tabview example.tab" \
+  base_png_largest "$base/tabview largest.tab" base_text_largest "$base/tabview largest.tab /T"
+turns "$@" > png.turns
+turn_ratio png.turns gnuplot png_example
+turn_ratio png.turns png_largest text_largest
+if [ -n "$base" ]; then
+  turn_ratio png.turns gnuplot base_png_example
+  turn_ratio png.turns base_png_largest base_text_largest
 fi
 unset TABVIEW_DISPLAY TABVIEW_MODES
 echo "  (picture sizes and the pixel check: viewer/bench/same_pictures.py)"

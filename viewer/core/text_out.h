@@ -32,4 +32,33 @@ class StringTextOut : public TextOut {
   std::string text_;
 };
 
+// Where bytes go as they are, for output that is no text screen: the "/J"
+// document, the error lines.  Nothing is converted.
+class ByteOut {
+ public:
+  virtual ~ByteOut() = default;
+  virtual void Write(std::string_view bytes) = 0;
+  // Passes on what was written so far.
+  virtual void Flush() {}
+
+  ByteOut& operator<<(std::string_view bytes) {
+    Write(bytes);
+    return *this;
+  }
+  ByteOut& operator<<(char byte) {
+    Write(std::string_view(&byte, 1));
+    return *this;
+  }
+};
+
+// Collects the bytes written.
+class StringByteOut : public ByteOut {
+ public:
+  void Write(std::string_view bytes) override { text_.append(bytes); }
+  const std::string& str() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
 }  // namespace tabview

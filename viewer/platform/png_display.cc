@@ -1,5 +1,6 @@
 #include "platform/png_display.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "display/png_image.h"
 #include "core/screen_mode.h"
@@ -19,6 +19,24 @@ namespace {
 Status WriteFailure(const std::string& path, int error) {
   return Status(StatusCode::kCannotWrite,
                 path + ": cannot write the picture: " + std::strerror(error));
+}
+
+// Writes `bytes` to the file at `path`, made anew or emptied; 0, or the
+// errno of the failure (the file may then stand, in part).
+int WriteWhole(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int e = n < 0 ? errno : EIO;
+      ::close(fd);
+      return e;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return ::close(fd) == 0 ? 0 : errno;
 }
 
 // Puts the complete file `tmp` in place as `path`; on failure `tmp` is gone
@@ -63,15 +81,9 @@ class PngDisplay : public Display {
       return Status(StatusCode::kCannotWrite, dir_ + ": cannot create the picture directory: " + ec.message());
     const std::string path = (std::filesystem::path(dir_) / (name + ".png")).string();
     const std::string tmp = path + ".tmp";
-    {
-      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-      out.write(png.data(), static_cast<std::streamsize>(png.size()));
-      out.close();
-      if (!out) {
-        const int e = errno;
-        std::filesystem::remove(tmp, ec);
-        return WriteFailure(path, e);
-      }
+    if (const int e = WriteWhole(tmp, png); e != 0) {
+      std::filesystem::remove(tmp, ec);
+      return WriteFailure(path, e);
     }
     if (Status put = PutInPlace(tmp, path); !put.ok()) return put;
     if (written_) written_(path);

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
 
 #include "platform/posix_dialogue_console.h"
 #include "core/line_editor.h"
@@ -17,8 +16,7 @@ PosixDialogueConsole::PosixDialogueConsole(int in_fd, int out_fd)
       out_fd_(out_fd),
       in_is_terminal_(isatty(in_fd) == 1),
       out_is_terminal_(isatty(out_fd) == 1) {
-  // What earlier phases printed through the C and C++ streams comes first.
-  std::cout.flush();
+  // What earlier phases printed comes first.
   std::fflush(stdout);
   // From now on: keys typed ahead of a question are not echoed twice.
   EnterLineMode();
