@@ -95,17 +95,10 @@ int RunViewer(const std::string& tail, ViewerEnvironment& env) {
     return kExitOk;
   }
 
-  std::string bytes;
-  int64_t length = 0;
-  Status s = env.disk.ReadFile(*path, kMaxTableLength, &bytes, &length);
-  if (!s.ok()) return Fail(env, s);
-  // Only the first kMaxTableLength bytes were read: the length says more.
-  s = CheckTableLength(*path, length);
-  if (!s.ok()) return Fail(env, s);
-
   Measurements m;
   StringTextOut reports;  // for "/J", where they go into the document
-  s = LoadMeasurements(*path, bytes, line.json ? static_cast<TextOut&>(reports) : env.out, &m);
+  Status s = ReadMeasurements(env.disk, *path,
+                              line.json ? static_cast<TextOut&>(reports) : env.out, &m);
   if (!s.ok()) return Fail(env, s);
   if (line.json) {
     env.document << JsonReport(m, ComputeSummaryFigures(m), UnknownItems(reports.text()));

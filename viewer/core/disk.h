@@ -3,12 +3,25 @@
 // the real side; testing/memory_files.h keeps files in memory for tests.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/status.h"
 
 namespace tabview {
+
+// A file opened for reading in pieces, from its start on.
+class FileReader {
+ public:
+  virtual ~FileReader() = default;
+  // Reads at most `size` bytes into `into`; `*got` gets how many, 0 at the
+  // end of the file.  A failure is StatusCode::kCannotRead naming the path
+  // and the reason; the reader is then of no further use.
+  virtual Status Read(char* into, size_t size, size_t* got) = 0;
+};
 
 class Disk {
  public:
@@ -28,6 +41,13 @@ class Disk {
   // then holds nothing to use.
   virtual Status ReadFile(const std::string& path, size_t limit,
                           std::string* contents, int64_t* length) = 0;
+
+  // Opens the ordinary file at `path` for reading in pieces; `*length` gets
+  // its length at the open.  Never blocks on a FIFO.  Fails as ReadFile does
+  // for a file it cannot open or that is not an ordinary file; `*reader` is
+  // then empty.
+  virtual Status OpenFile(const std::string& path, std::unique_ptr<FileReader>* reader,
+                          int64_t* length) = 0;
 
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "core/number_template.h"
 #include "table/table_format.h"
@@ -122,9 +123,13 @@ inline uint32_t CodeAt(const char* p) {
                    ", half the record count)");
 }
 
-// Applies the records [0, count) of `bytes` to `m`, whose series are sized;
-// on a fault returns it with `m` as loaded up to there.
-Status ApplyRecords(std::string_view name, std::string_view bytes, int64_t count,
+// Applies the records [0, count) to `m`, whose series are sized; on a fault
+// returns it with `m` as loaded up to there.  `pieces` hands them over:
+// Whole(&p, most) puts at `p` up to `most` records the file holds whole and
+// returns how many (0 when no more are held whole, or on a read failure);
+// Rest(k) is record k, held in part or not at all (its missing bytes 0).
+template <typename Pieces>
+Status ApplyRecords(std::string_view name, int64_t count, Pieces& pieces,
                     TextOut& reports, Measurements& m) {
   SeriesFill compressed{m.compressed_times.data(), 0};
   SeriesFill uncompressed{m.uncompressed_times.data(), 0};
@@ -183,34 +188,164 @@ Status ApplyRecords(std::string_view name, std::string_view bytes, int64_t count
 
   // The records the file holds whole, read in place; then any the count
   // takes in that it holds in part or not at all.
-  const int64_t length = static_cast<int64_t>(bytes.size());
-  const int64_t whole = std::min<int64_t>(count, (length - kHeaderSize) / kRecordSize);
-  const char* p = bytes.data() + kHeaderSize;
   int64_t k = 0;
   bool ok = true;
-  while (ok && k < whole) {
-    // Runs of samples of one series take the short way; any other record,
-    // and a sample with no room (a fault), the full one.
-    const uint32_t code = CodeAt(p);
-    int64_t taken = 0;
-    if (code == Code('C', 'S', 'I'))
-      taken = TakeRun(p, whole - k, code, capacity, compressed, previous_stamp, times);
-    else if (code == Code('C', 'S', 'C'))
-      taken = TakeRun(p, whole - k, code, capacity, uncompressed, previous_stamp, times);
-    if (taken == 0) {
-      TimeRecord r;
-      r.stamp = DecodeFixed32(reinterpret_cast<const unsigned char*>(p));
-      std::memcpy(r.item.data(), p + 4, 4);
-      ok = record(k, r);
-      taken = 1;
+  while (ok && k < count) {
+    const char* p = nullptr;
+    const int64_t end = k + pieces.Whole(&p, count - k);
+    if (end == k) break;
+    while (ok && k < end) {
+      // Runs of samples of one series take the short way; any other
+      // record, and a sample with no room (a fault), the full one.
+      const uint32_t code = CodeAt(p);
+      int64_t taken = 0;
+      if (code == Code('C', 'S', 'I'))
+        taken = TakeRun(p, end - k, code, capacity, compressed, previous_stamp, times);
+      else if (code == Code('C', 'S', 'C'))
+        taken = TakeRun(p, end - k, code, capacity, uncompressed, previous_stamp, times);
+      if (taken == 0) {
+        TimeRecord r;
+        r.stamp = DecodeFixed32(reinterpret_cast<const unsigned char*>(p));
+        std::memcpy(r.item.data(), p + 4, 4);
+        ok = record(k, r);
+        taken = 1;
+      }
+      k += taken;
+      p += taken * kRecordSize;
     }
-    k += taken;
-    p += taken * kRecordSize;
   }
-  for (; ok && k < count; ++k) ok = record(k, RecordAt(bytes, k));
+  for (; ok && k < count; ++k) ok = record(k, pieces.Rest(k));
   m.compressed_count = static_cast<int16_t>(compressed.count);
   m.uncompressed_count = static_cast<int16_t>(uncompressed.count);
   return ok ? Status::Ok() : fault;
+}
+
+// The records of a whole file in memory: one piece, then its tail.
+class BytesInMemory {
+ public:
+  explicit BytesInMemory(std::string_view bytes) : bytes_(bytes) {}
+  int64_t Whole(const char** p, int64_t most) {
+    const int64_t held = (static_cast<int64_t>(bytes_.size()) - kHeaderSize) / kRecordSize;
+    const int64_t n = std::min(most, held - given_);
+    if (n <= 0) return 0;
+    *p = bytes_.data() + kHeaderSize + given_ * kRecordSize;
+    given_ += n;
+    return n;
+  }
+  TimeRecord Rest(int64_t k) const { return RecordAt(bytes_, k); }
+
+ private:
+  std::string_view bytes_;
+  int64_t given_ = 0;
+};
+
+// The header and the sizes of `out` for a file of `length` bytes, with the
+// header's bytes at `header`; kNotATable for a length no table has.
+Status Prepare(std::string_view table_name, int64_t length, Measurements* out) {
+  *out = Measurements{};
+  if (length < kHeaderSize)
+    return Status(StatusCode::kNotATable,
+                  std::string(table_name) + ": not a results table: " +
+                      std::to_string(length) +
+                      " bytes is shorter than its 240-byte header");
+  if (Status s = CheckTableLength(table_name, length); !s.ok()) return s;
+  const int64_t count = RecordCountForLength(length);
+  out->record_count = static_cast<int16_t>(count);
+  out->series_capacity = static_cast<int16_t>(count / 2);
+  out->compressed_times = std::vector<float>(out->series_capacity + 1);
+  out->uncompressed_times = std::vector<float>(out->series_capacity + 1);
+  return Status::Ok();
+}
+
+void TakeHeader(std::string_view header, Measurements* out) {
+  for (int i = 0; i < kHeaderLineCount; ++i)
+    out->header_lines[i] = std::string(
+        header.substr(static_cast<size_t>(i) * kHeaderLineLength, kHeaderLineLength));
+}
+
+// The records of a file read in pieces into one buffer.  The file's first
+// fill holds its header.  Reads stop at the length the file had at the open.
+class PiecesFromReader {
+ public:
+  PiecesFromReader(FileReader& reader, int64_t length) : reader_(reader), remaining_(length) {}
+
+  // The header, after the first fill; false when the file holds less of it.
+  bool TakeHeader(std::string_view* header) {
+    Fill();
+    if (filled_ < static_cast<size_t>(kHeaderSize)) return false;
+    *header = std::string_view(buffer_, kHeaderSize);
+    at_ = kHeaderSize;
+    return true;
+  }
+  int64_t Whole(const char** p, int64_t most) {
+    if (filled_ - at_ < static_cast<size_t>(kRecordSize)) {
+      if (ended_) return 0;
+      std::memmove(buffer_, buffer_ + at_, filled_ - at_);
+      filled_ -= at_;
+      at_ = 0;
+      Fill();
+    }
+    const int64_t n =
+        std::min<int64_t>(most, static_cast<int64_t>((filled_ - at_) / kRecordSize));
+    if (n <= 0) return 0;
+    *p = buffer_ + at_;
+    at_ += static_cast<size_t>(n) * kRecordSize;
+    return n;
+  }
+  // The next record past the whole ones: the bytes left, then zeros.
+  TimeRecord Rest(int64_t) {
+    const std::string_view left(buffer_ + at_, filled_ - at_);
+    at_ = filled_;
+    return RecordAt(left, -kHeaderSize / kRecordSize);
+  }
+  // Reads what is left of the file, to learn whether it ends as it should.
+  void Drain() {
+    while (!ended_) {
+      filled_ = at_ = 0;
+      Fill();
+    }
+  }
+  // Whether the file ended before its length at the open, and the read
+  // failure that ended it, if one did.
+  bool cut_short() const { return cut_short_; }
+  const Status& failure() const { return failure_; }
+
+ private:
+  // Reads into the buffer until it is full or the file ends.
+  void Fill() {
+    while (!ended_ && filled_ < sizeof(buffer_)) {
+      const size_t want = static_cast<size_t>(
+          std::min<int64_t>(remaining_, static_cast<int64_t>(sizeof(buffer_) - filled_)));
+      size_t got = 0;
+      if (Status s = reader_.Read(buffer_ + filled_, want, &got); !s.ok()) {
+        failure_ = s;
+        ended_ = true;
+        return;
+      }
+      filled_ += got;
+      remaining_ -= static_cast<int64_t>(got);
+      if (got == 0) cut_short_ = true;
+      ended_ = remaining_ == 0 || got == 0;
+    }
+  }
+
+  FileReader& reader_;
+  int64_t remaining_;
+  size_t filled_ = 0, at_ = 0;
+  bool ended_ = false, cut_short_ = false;
+  Status failure_;
+  char buffer_[16384];  // a multiple of the record size, as the header is
+};
+
+// Today's way: the whole file read at once, then loaded.
+Status ReadWholeAndLoad(Disk& disk, const std::string& path, TextOut& reports,
+                        Measurements* out) {
+  std::string bytes;
+  int64_t length = 0;
+  if (Status s = disk.ReadFile(path, kMaxTableLength, &bytes, &length); !s.ok()) return s;
+  // Only the first kMaxTableLength bytes were read: the length says more.
+  if (Status s = CheckTableLength(path, length); !s.ok()) return s;
+  return LoadMeasurements(path, bytes, reports, out);
 }
 
 }  // namespace
@@ -228,23 +363,40 @@ Status CheckTableLength(std::string_view table_name, int64_t length) {
 
 Status LoadMeasurements(std::string_view table_name, std::string_view bytes,
                         TextOut& reports, Measurements* out) {
-  *out = Measurements{};
-  const int64_t length = static_cast<int64_t>(bytes.size());
-  if (length < kHeaderSize)
-    return Status(StatusCode::kNotATable,
-                  std::string(table_name) + ": not a results table: " +
-                      std::to_string(length) +
-                      " bytes is shorter than its 240-byte header");
-  if (Status s = CheckTableLength(table_name, length); !s.ok()) return s;
-  const int64_t count = RecordCountForLength(length);
-  out->record_count = static_cast<int16_t>(count);
-  out->series_capacity = static_cast<int16_t>(count / 2);
-  out->compressed_times = std::vector<float>(out->series_capacity + 1);
-  out->uncompressed_times = std::vector<float>(out->series_capacity + 1);
-  for (int i = 0; i < kHeaderLineCount; ++i)
-    out->header_lines[i] = std::string(
-        bytes.substr(static_cast<size_t>(i) * kHeaderLineLength, kHeaderLineLength));
-  return ApplyRecords(table_name, bytes, count, reports, *out);
+  if (Status s = Prepare(table_name, static_cast<int64_t>(bytes.size()), out); !s.ok())
+    return s;
+  TakeHeader(bytes, out);
+  BytesInMemory pieces(bytes);
+  return ApplyRecords(table_name, out->record_count, pieces, reports, *out);
+}
+
+Status ReadMeasurements(Disk& disk, const std::string& path, TextOut& reports,
+                        Measurements* out) {
+  std::unique_ptr<FileReader> reader;
+  int64_t length = 0;
+  if (Status s = disk.OpenFile(path, &reader, &length); !s.ok()) return s;
+  // No table has such a length: the errors come from the whole way.
+  if (length < kHeaderSize || length > kMaxTableLength) {
+    reader.reset();
+    return ReadWholeAndLoad(disk, path, reports, out);
+  }
+  PiecesFromReader pieces(*reader, length);
+  std::string_view header;
+  Status loaded;
+  HeldTextOut held;  // passed on once the file is known to be whole
+  if (pieces.TakeHeader(&header)) {
+    Prepare(path, length, out);  // ok: the length was checked
+    TakeHeader(header, out);
+    loaded = ApplyRecords(path, out->record_count, pieces, held, *out);
+    pieces.Drain();
+  }
+  if (!pieces.failure().ok()) return pieces.failure();
+  if (pieces.cut_short()) {
+    reader.reset();
+    return ReadWholeAndLoad(disk, path, reports, out);
+  }
+  held.PassOn(reports);
+  return loaded;
 }
 
 }  // namespace tabview

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/disk.h"
 #include "core/status.h"
 #include "core/text_out.h"
 
@@ -41,5 +42,13 @@ Status CheckTableLength(std::string_view table_name, int64_t length);
 // up to the fault and must not be shown.
 Status LoadMeasurements(std::string_view table_name, std::string_view bytes,
                         TextOut& reports, Measurements* out);
+
+// Reads the table at `path` from `disk` and loads it, with the outcome of
+// ReadFile (at most kMaxTableLength bytes), CheckTableLength on the length
+// it gives and LoadMeasurements on the bytes, reports and failures alike;
+// but a whole table goes through one small buffer.  A table found cut short
+// while it is read is read again whole.
+Status ReadMeasurements(Disk& disk, const std::string& path, TextOut& reports,
+                        Measurements* out);
 
 }  // namespace tabview

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tabview {
 
@@ -59,6 +60,24 @@ class StringByteOut : public ByteOut {
 
  private:
   std::string text_;
+};
+
+// Holds what is printed, to be passed on later or dropped.
+class HeldTextOut : public TextOut {
+ public:
+  void Write(std::string_view cp437) override { pieces_.push_back({std::string(cp437), false}); }
+  void EndLine() override { pieces_.push_back({std::string(), true}); }
+  // Prints on `to` what was held, as it was printed here.
+  void PassOn(TextOut& to) const {
+    for (const Piece& p : pieces_) p.end_line ? to.EndLine() : to.Write(p.text);
+  }
+
+ private:
+  struct Piece {
+    std::string text;
+    bool end_line;
+  };
+  std::vector<Piece> pieces_;
 };
 
 }  // namespace tabview

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,31 @@ std::vector<std::string> NamesIn(const std::string& dir) {
   return names;
 }
 
+Status Failure(const std::string& path, const char* what, int error) {
+  return Status(StatusCode::kCannotRead, path + ": " + what + ": " + std::strerror(error));
+}
+
+class RealReader : public FileReader {
+ public:
+  RealReader(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~RealReader() override { ::close(fd_); }
+
+  Status Read(char* into, size_t size, size_t* got) override {
+    *got = 0;
+    for (;;) {
+      const ssize_t n = ::read(fd_, into, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return Failure(path_, "cannot read it", errno);
+      *got = static_cast<size_t>(n);
+      return Status::Ok();
+    }
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
 class RealDisk : public Disk {
  public:
   std::optional<std::string> FindOrdinaryFile(const std::string& name) override {
@@ -40,16 +66,9 @@ class RealDisk : public Disk {
                   int64_t* length) override {
     contents->clear();
     *length = 0;
-    // O_NONBLOCK: a FIFO put in the file's place cannot make the open wait.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return Failure(path, "cannot open it", errno);
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return Close(fd, Failure(path, "cannot read it", errno));
-    if (!S_ISREG(st.st_mode))
-      return Close(fd, Status(StatusCode::kCannotRead,
-                              path + ": cannot read it: not an ordinary file"));
-    *length = st.st_size;
-    const size_t want = std::min<size_t>(limit, static_cast<size_t>(st.st_size));
+    int fd = -1;
+    if (Status s = OpenOrdinary(path, &fd, length); !s.ok()) return s;
+    const size_t want = std::min<size_t>(limit, static_cast<size_t>(*length));
     contents->resize(want);
     size_t got = 0;
     while (got < want) {
@@ -64,10 +83,30 @@ class RealDisk : public Disk {
     return Close(fd, Status::Ok());
   }
 
+  Status OpenFile(const std::string& path, std::unique_ptr<FileReader>* reader,
+                  int64_t* length) override {
+    reader->reset();
+    *length = 0;
+    int fd = -1;
+    if (Status s = OpenOrdinary(path, &fd, length); !s.ok()) return s;
+    *reader = std::make_unique<RealReader>(fd, path);
+    return Status::Ok();
+  }
+
  private:
-  static Status Failure(const std::string& path, const char* what, int error) {
-    return Status(StatusCode::kCannotRead,
-                  path + ": " + what + ": " + std::strerror(error));
+  // Opens `path` without waiting on a FIFO; ok only for an ordinary file,
+  // with `*fd` open and `*length` its length; else nothing is left open.
+  static Status OpenOrdinary(const std::string& path, int* fd, int64_t* length) {
+    // O_NONBLOCK: a FIFO put in the file's place cannot make the open wait.
+    *fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (*fd < 0) return Failure(path, "cannot open it", errno);
+    struct stat st;
+    if (::fstat(*fd, &st) != 0) return Close(*fd, Failure(path, "cannot read it", errno));
+    if (!S_ISREG(st.st_mode))
+      return Close(*fd, Status(StatusCode::kCannotRead,
+                               path + ": cannot read it: not an ordinary file"));
+    *length = st.st_size;
+    return Status::Ok();
   }
   static Status Close(int fd, Status s) {
     ::close(fd);

@@ -1,5 +1,7 @@
 #include "testing/memory_files.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "table/table_format.h"
@@ -15,6 +17,24 @@ std::vector<std::string> FoldersAbove(const std::string& path) {
     folders.push_back(path.substr(0, slash));
   return folders;
 }
+
+// Reads from a copy of the bytes, at most `limit` a read (0: no limit).
+class MemoryReader : public FileReader {
+ public:
+  MemoryReader(std::string bytes, size_t limit) : bytes_(std::move(bytes)), limit_(limit) {}
+  Status Read(char* into, size_t size, size_t* got) override {
+    if (limit_ != 0) size = std::min(size, limit_);
+    *got = std::min(size, bytes_.size() - at_);
+    std::memcpy(into, bytes_.data() + at_, *got);
+    at_ += *got;
+    return Status::Ok();
+  }
+
+ private:
+  std::string bytes_;
+  size_t limit_;
+  size_t at_ = 0;
+};
 
 }  // namespace
 
@@ -90,6 +110,33 @@ Status MemoryFiles::ReadFile(const std::string& path, size_t limit, std::string*
   contents->clear();
   *length = 0;
   const std::string clean = Clean(path);
+  if (Status s = CheckOpen(path, clean); !s.ok()) return s;
+  const std::string& bytes = files_.at(clean);
+  *length = static_cast<int64_t>(bytes.size());
+  *contents = bytes.substr(0, limit);
+  // Cut short: what was read is all there is, as on the real side.
+  if (auto cut = cut_.find(clean); cut != cut_.end() && cut->second < contents->size()) {
+    contents->resize(cut->second);
+    *length = static_cast<int64_t>(cut->second);
+  }
+  return Status::Ok();
+}
+
+Status MemoryFiles::OpenFile(const std::string& path, std::unique_ptr<FileReader>* reader,
+                             int64_t* length) {
+  reader->reset();
+  *length = 0;
+  const std::string clean = Clean(path);
+  if (Status s = CheckOpen(path, clean); !s.ok()) return s;
+  const std::string& bytes = files_.at(clean);
+  *length = static_cast<int64_t>(bytes.size());
+  const auto cut = cut_.find(clean);
+  const size_t kept = cut == cut_.end() ? bytes.size() : std::min(cut->second, bytes.size());
+  *reader = std::make_unique<MemoryReader>(bytes.substr(0, kept), read_limit_);
+  return Status::Ok();
+}
+
+Status MemoryFiles::CheckOpen(const std::string& path, const std::string& clean) const {
   if (unreadable_.count(clean))
     return Status(StatusCode::kCannotRead, path + ": cannot read it: Input/output error");
   const EntryKind kind = KindOf(clean);
@@ -97,9 +144,6 @@ Status MemoryFiles::ReadFile(const std::string& path, size_t limit, std::string*
     return Status(StatusCode::kCannotRead, path + ": cannot open it: No such file or directory");
   if (kind != EntryKind::kRegular)
     return Status(StatusCode::kCannotRead, path + ": cannot read it: not an ordinary file");
-  const std::string& bytes = files_.at(clean);
-  *length = static_cast<int64_t>(bytes.size());
-  *contents = bytes.substr(0, limit);
   return Status::Ok();
 }
 

@@ -37,12 +37,19 @@ class MemoryFiles : public Disk, public SaveFiles {
   // The next move or identifier write fails with this reason.
   void FailMove(const std::string& reason) { move_failure_ = reason; }
   void FailWrite(const std::string& reason) { write_failure_ = reason; }
+  // After the open, `path` holds only its first `kept` bytes, as when it is
+  // cut short meanwhile: the length at the open stays the whole length.
+  void CutShortAfterOpen(const std::string& path, size_t kept) { cut_[Clean(path)] = kept; }
+  // A reader hands over at most this many bytes a read (0: as asked).
+  void LimitReads(size_t bytes) { read_limit_ = bytes; }
   // How many times ReadFile was called.
   int reads() const { return reads_; }
 
   // Disk
   std::optional<std::string> FindOrdinaryFile(const std::string& name) override;
   Status ReadFile(const std::string& path, size_t limit, std::string* contents,
+                  int64_t* length) override;
+  Status OpenFile(const std::string& path, std::unique_ptr<FileReader>* reader,
                   int64_t* length) override;
   // SaveFiles
   bool OrdinaryFileExists(const std::string& name) override;
@@ -55,11 +62,15 @@ class MemoryFiles : public Disk, public SaveFiles {
 
  private:
   EntryKind KindOf(const std::string& path) const;
+  // Ok when `clean` can be opened as an ordinary file; else the failure.
+  Status CheckOpen(const std::string& path, const std::string& clean) const;
   std::vector<std::string> NamesIn(const std::string& dir) const;
 
   std::map<std::string, std::string> files_;
   std::set<std::string> directories_, others_, unreadable_;
   std::string appears_, move_failure_, write_failure_;
+  std::map<std::string, size_t> cut_;
+  size_t read_limit_ = 0;
   int reads_ = 0;
   NameLookup names_;
 };
