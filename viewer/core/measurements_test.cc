@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+
+#include "table/table_format.h"
+#include "testing/memory_files.h"
 #include "testing/table_writer.h"
 
 namespace tabview {
@@ -201,6 +206,132 @@ TEST(LoadTest, RecordsOfAllOnesOrAllZeros) {
   line = "Unknown vantor.tab item:\n    0.00  \0\0\0\n"s;
   EXPECT_EQ(l.reports, line + line);
   EXPECT_EQ(l.m.header_lines[0], std::string(80, '\0'));
+}
+
+// Reading in pieces against today's way, the whole file read and then
+// loaded: the same measurements, reports and failures.
+struct ReadOutcome {
+  Status status;
+  Measurements m;
+  std::string reports;
+};
+
+ReadOutcome ReadWhole(const std::string& bytes) {  // the file as it was read
+  ReadOutcome o;
+  StringTextOut out;
+  o.status = CheckTableLength("t.tab", static_cast<int64_t>(bytes.size()));
+  if (o.status.ok())
+    o.status = LoadMeasurements("t.tab", bytes.substr(0, kMaxTableLength), out, &o.m);
+  o.reports = out.text();
+  return o;
+}
+
+ReadOutcome ReadInPieces(MemoryFiles& files) {
+  ReadOutcome o;
+  StringTextOut out;
+  o.status = ReadMeasurements(files, "t.tab", out, &o.m);
+  o.reports = out.text();
+  return o;
+}
+
+void ExpectSame(const ReadOutcome& a, const ReadOutcome& b, const std::string& what) {
+  EXPECT_EQ(a.status.code(), b.status.code()) << what;
+  EXPECT_EQ(a.status.message(), b.status.message()) << what;
+  EXPECT_EQ(a.reports, b.reports) << what;
+  if (!a.status.ok()) return;  // what was loaded up to a fault is not shown
+  EXPECT_EQ(a.m.header_lines, b.m.header_lines) << what;
+  EXPECT_EQ(a.m.record_count, b.m.record_count) << what;
+  EXPECT_EQ(a.m.series_capacity, b.m.series_capacity) << what;
+  EXPECT_EQ(a.m.compressed_count, b.m.compressed_count) << what;
+  EXPECT_EQ(a.m.uncompressed_count, b.m.uncompressed_count) << what;
+  EXPECT_EQ(a.m.compressed_times, b.m.compressed_times) << what;
+  EXPECT_EQ(a.m.uncompressed_times, b.m.uncompressed_times) << what;
+  EXPECT_EQ(std::bit_cast<uint32_t>(a.m.jitter_span), std::bit_cast<uint32_t>(b.m.jitter_span))
+      << what;
+}
+
+// A table of `count` records: series of varied differences, with unknown
+// items (and a jitter pair) at the records in `odd`.
+std::string VariedTable(int count, const std::vector<int>& odd) {
+  std::vector<TableEntry> records;
+  int32_t stamp = 0;
+  for (int k = 0; k < count; ++k) {
+    stamp += 17 + (k * 37) % 400;
+    const bool unknown = std::find(odd.begin(), odd.end(), k) != odd.end();
+    const char* item = unknown ? "Q\nZ" : k % 500 == 0 ? "BSI" : k % 500 == 250 ? "BSC"
+                       : k % 500 < 250 ? "CSI" : "CSC";
+    if (k == 3) item = "BJI";
+    if (k == count - 2) item = "EJI";
+    records.push_back({stamp, item});
+  }
+  return MakeTable({"varied", "table", ""}, records);
+}
+
+// A compressed series of `n` samples after its begin record.
+std::vector<TableEntry> Samples(int n) {
+  std::vector<TableEntry> records = {{0, "BSI"}};
+  for (int k = 1; k <= n; ++k) records.push_back({54 * k, "CSI"});
+  return records;
+}
+
+TEST(ReadMeasurementsTest, InPiecesAsWhole) {
+  // 2018 records fill the first 16 KB buffer after the header.
+  const std::string big = VariedTable(32767, {2016, 2017, 2018, 2019, 4066, 32765});
+  const std::string edges = MakeTable({}, {{1000, "BJI"}, {3000, "EJI"}, {4000, "EJI"}});
+  std::vector<std::pair<std::string, std::string>> tables = {
+      {"largest, unknown items about buffer ends", big},
+      {"capacity fault past the first buffer", MakeTable({}, PaddedTo(Samples(3000), 5000))},
+      {"unknown records that end it", MakeTable({}, PaddedTo({{0, "BSI"}}, 6000)) + std::string(8 * 3000, 'C')},
+      {"too long", big + std::string(8, 'x')},
+      {"no room", MakeTable({}, {{0, "BSC"}})},
+  };
+  for (size_t length = 236; length <= 262; ++length)
+    tables.push_back({"length " + std::to_string(length), WithLength(edges, length)});
+  for (size_t read_limit : {0, 5, 8, 4093}) {  // 5: records straddle reads
+    for (const auto& [what, bytes] : tables) {
+      MemoryFiles files;
+      files.AddFile("t.tab", bytes);
+      files.LimitReads(read_limit);
+      ExpectSame(ReadInPieces(files), ReadWhole(bytes),
+                 what + ", reads of " + std::to_string(read_limit));
+    }
+  }
+}
+
+TEST(ReadMeasurementsTest, TableCutShortWhileReadCountsWhatWasRead) {
+  const std::string big = VariedTable(30000, {2018, 29000});
+  for (size_t kept : {0, 100, 240, 245, 16384, 16389, 100000, 240000}) {
+    MemoryFiles files;
+    files.AddFile("t.tab", big);
+    files.CutShortAfterOpen("t.tab", kept);
+    files.LimitReads(kept % 2 ? 8192 : 0);
+    ExpectSame(ReadInPieces(files), ReadWhole(big.substr(0, kept)),
+               "cut to " + std::to_string(kept));
+  }
+}
+
+TEST(ReadMeasurementsTest, FailuresOfTheDisk) {
+  MemoryFiles files;
+  files.AddFile("bad.tab", VariedTable(10, {}));
+  files.FailReading("bad.tab");
+  files.AddOther("fifo.tab");
+  const struct {
+    const char* path;
+    const char* message;
+  } cases[] = {
+      {"bad.tab", "bad.tab: cannot read it: Input/output error"},
+      {"fifo.tab", "fifo.tab: cannot read it: not an ordinary file"},
+      {"none.tab", "none.tab: cannot open it: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    StringTextOut out;
+    Measurements m;
+    const Status s = ReadMeasurements(files, c.path, out, &m);
+    EXPECT_EQ(s.code(), StatusCode::kCannotRead) << c.path;
+    EXPECT_EQ(s.message(), c.message);
+    EXPECT_EQ(out.text(), "");
+  }
+  EXPECT_EQ(files.reads(), 0);  // the pieces come through the open file
 }
 
 }  // namespace
