@@ -239,8 +239,8 @@ class BytesInMemory {
   int64_t given_ = 0;
 };
 
-// The header and the sizes of `out` for a file of `length` bytes, with the
-// header's bytes at `header`; kNotATable for a length no table has.
+// Empties `out` and sizes it for a file of `length` bytes; kNotATable for a
+// length no table has.
 Status Prepare(std::string_view table_name, int64_t length, Measurements* out) {
   *out = Measurements{};
   if (length < kHeaderSize)
@@ -257,6 +257,7 @@ Status Prepare(std::string_view table_name, int64_t length, Measurements* out) {
   return Status::Ok();
 }
 
+// The header lines from the file's first kHeaderSize bytes.
 void TakeHeader(std::string_view header, Measurements* out) {
   for (int i = 0; i < kHeaderLineCount; ++i)
     out->header_lines[i] = std::string(
