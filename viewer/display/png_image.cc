@@ -1,5 +1,6 @@
 #include "display/png_image.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -70,21 +71,24 @@ Status PngEncoder::Encode(const Framebuffer& fb, std::string* png_out) {
 
   // The picture's rows, each a filter byte (0: none) and one palette index
   // per pixel; row y shows screen row y * screen height / picture height.
+  // The deflate takes them a part at a time, straight from the screen.
   const size_t row_bytes = static_cast<size_t>(width) + 1;
-  // (Every byte is written below: no need to clear them first.)
   const size_t size = row_bytes * static_cast<size_t>(height);
-  if (rows_size_ < size) {
-    rows_ = std::make_unique_for_overwrite<uint8_t[]>(size);
-    rows_size_ = size;
-  }
-  uint8_t* const rows = rows_.get();
-  const uint8_t* pixels = fb.pixels().data();
-  for (int y = 0; y < height; ++y) {
-    uint8_t* row = rows + static_cast<size_t>(y) * row_bytes;
-    row[0] = 0;
-    std::memcpy(row + 1, pixels + static_cast<size_t>(y * mode.height / height) * width,
-                static_cast<size_t>(width));
-  }
+  const uint8_t* const pixels = fb.pixels().data();
+  const auto rows = [&](size_t at, size_t n, uint8_t* into) {
+    while (n > 0) {
+      const size_t y = at / row_bytes, x = at % row_bytes;
+      const size_t take = std::min(n, row_bytes - x);
+      const uint8_t* row = pixels + (y * static_cast<size_t>(mode.height) / height) * width;
+      if (x == 0) {
+        *into = 0;
+        std::memcpy(into + 1, row, take - 1);
+      } else {
+        std::memcpy(into, row + (x - 1), take);
+      }
+      at += take, n -= take, into += take;
+    }
+  };
 
   std::string bytes;
   bytes.reserve(size / 16 + 1024);
@@ -114,7 +118,7 @@ Status PngEncoder::Encode(const Framebuffer& fb, std::string* png_out) {
 
   // Screens are long runs of one colour and rows that repeat the one above.
   at = BeginChunk(&bytes, "IDAT");
-  AppendRunDeflate(rows, size, row_bytes, &tokens_, &bytes);
+  AppendRunDeflate(rows, size, row_bytes, &deflate_, &bytes);
   EndChunk(&bytes, at);
 
   at = BeginChunk(&bytes, "IEND");

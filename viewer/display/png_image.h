@@ -13,6 +13,7 @@
 
 #include "core/framebuffer.h"
 #include "core/status.h"
+#include "display/run_deflate.h"
 
 namespace tabview {
 
@@ -28,9 +29,7 @@ class PngEncoder {
   Status Encode(const Framebuffer& fb, std::string* png);
 
  private:
-  std::unique_ptr<uint8_t[]> rows_;  // filter byte and pixels of each row
-  size_t rows_size_ = 0;
-  std::vector<uint32_t> tokens_;     // the deflate's scratch
+  DeflateMemory deflate_;
 };
 
 }  // namespace tabview

@@ -207,14 +207,14 @@ std::vector<uint16_t> FoldLengths(const uint8_t* lengths, int n) {
 
 }  // namespace
 
-uint32_t Adler32(const uint8_t* data, size_t size) {
+uint32_t Adler32(const uint8_t* data, size_t size, uint32_t adler) {
   // In blocks of 2048 bytes, 16 lanes at a time: lane l sums its bytes (a)
   // and, before each step, the sums so far (b), so that the block adds
   // 16 * sum(b) + sum((16 - l) * a[l]) to s2 besides 2048 * s1: sums the
   // compiler takes 16 bytes at a time, all below 2^32 before the reduction.
   constexpr uint32_t kMod = 65521;
   constexpr size_t kBlock = 2048;
-  uint32_t s1 = 1, s2 = 0;
+  uint32_t s1 = adler & 0xffff, s2 = adler >> 16;
   while (size >= kBlock) {
     uint32_t a[16] = {}, b[16] = {};
     for (size_t t = 0; t < kBlock; t += 16, data += 16)
@@ -242,8 +242,9 @@ uint32_t Adler32(const uint8_t* data, size_t size) {
 }
 
 void AppendRunDeflate(const uint8_t* data, size_t size, size_t row_bytes, std::string* out) {
-  std::vector<uint32_t> tokens;
-  AppendRunDeflate(data, size, row_bytes, &tokens, out);
+  DeflateMemory memory;
+  AppendRunDeflate([data](size_t at, size_t n, uint8_t* into) { std::memcpy(into, data + at, n); },
+                   size, row_bytes, &memory, out);
 }
 
 namespace {
@@ -258,8 +259,12 @@ struct Tokens {
 };
 
 // Greedy: at each place the longer of the run and the copy of the row
-// above, a literal when neither reaches kMinMatch.
-void Tokenize(const uint8_t* data, size_t size, size_t row_bytes, Tokens& t) {
+// above, a literal when neither reaches kMinMatch.  The data comes from
+// `source` into `window` a part at a time: each part keeps the row before
+// its first place and reaches a longest match past its last, or the end.
+// Returns the data's Adler-32 checksum.
+uint32_t Tokenize(const DeflateSource& source, size_t size, size_t row_bytes,
+                  std::vector<uint8_t>& window, Tokens& t) {
   // Counted in locals: stores through `t` could alias the token list's
   // elements and would keep the compiler from holding them in place.
   std::vector<uint32_t>& list = t.list;
@@ -268,26 +273,44 @@ void Tokenize(const uint8_t* data, size_t size, size_t row_bytes, Tokens& t) {
   const int row_code = row_bytes != 0 ? DistanceCodeOf(static_cast<uint32_t>(row_bytes)) : 0;
   list.clear();
   list.reserve(size / 16 + 64);
+  const size_t back = std::max<size_t>(row_bytes, 1);
+  window.resize(back + kMaxMatch + 65536);
+  uint32_t adler = 1;
+  size_t base = 0, filled = 0;  // the window holds the data's [base, base + filled)
   for (size_t i = 0; i < size;) {
-    const size_t limit = std::min<size_t>(kMaxMatch, size - i);
-    size_t best = 0, distance = 0;
-    if (i >= 1 && data[i] == data[i - 1]) {
-      best = MatchLength(data + i, data + i - 1, limit);
-      distance = 1;
-    }
-    if (row_bytes != 0 && i >= row_bytes && best < limit && data[i] == data[i - row_bytes]) {
-      const size_t n = MatchLength(data + i, data + i - row_bytes, limit);
-      if (n > best) best = n, distance = row_bytes;
-    }
-    if (best >= kMinMatch) {
-      list.push_back(static_cast<uint32_t>(best << 16 | distance));
-      ++lit_freq[257 + kLengthCodeOf[best]];
-      ++dist_freq[distance == 1 ? run_code : row_code];
-      i += best;
-    } else {
-      list.push_back(data[i]);
-      ++lit_freq[data[i]];
-      ++i;
+    // Keep what the places from i on look back at; fill up behind it.
+    const size_t from = i - std::min(i, back);
+    std::memmove(window.data(), window.data() + (from - base), base + filled - from);
+    filled -= from - base;
+    base = from;
+    const size_t more = std::min(window.size() - filled, size - (base + filled));
+    source(base + filled, more, window.data() + filled);
+    adler = Adler32(window.data() + filled, more, adler);
+    filled += more;
+    const size_t stop = base + filled == size ? size : base + filled - kMaxMatch;
+    const uint8_t* const data = window.data();  // data[i - base] is the data's byte i
+    while (i < stop) {
+      const uint8_t* const at = data + (i - base);
+      const size_t limit = std::min<size_t>(kMaxMatch, size - i);
+      size_t best = 0, distance = 0;
+      if (i >= 1 && at[0] == at[-1]) {
+        best = MatchLength(at, at - 1, limit);
+        distance = 1;
+      }
+      if (row_bytes != 0 && i >= row_bytes && best < limit && at[0] == at[-static_cast<ptrdiff_t>(row_bytes)]) {
+        const size_t n = MatchLength(at, at - row_bytes, limit);
+        if (n > best) best = n, distance = row_bytes;
+      }
+      if (best >= kMinMatch) {
+        list.push_back(static_cast<uint32_t>(best << 16 | distance));
+        ++lit_freq[257 + kLengthCodeOf[best]];
+        ++dist_freq[distance == 1 ? run_code : row_code];
+        i += best;
+      } else {
+        list.push_back(at[0]);
+        ++lit_freq[at[0]];
+        ++i;
+      }
     }
   }
   lit_freq[kEndOfBlock] = 1;
@@ -295,6 +318,7 @@ void Tokenize(const uint8_t* data, size_t size, size_t row_bytes, Tokens& t) {
   std::memcpy(t.dist_freq, dist_freq, sizeof dist_freq);
   t.run_code = run_code;
   t.row_code = row_code;
+  return adler;
 }
 
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
@@ -371,11 +395,11 @@ void WriteTokens(const Tokens& t, const BlockCodes& b, size_t row_bytes, BitWrit
 
 }  // namespace
 
-void AppendRunDeflate(const uint8_t* data, size_t size, size_t row_bytes,
-                      std::vector<uint32_t>* scratch, std::string* out) {
+void AppendRunDeflate(const DeflateSource& source, size_t size, size_t row_bytes,
+                      DeflateMemory* memory, std::string* out) {
   if (row_bytes > 32768) row_bytes = 0;  // beyond deflate's reach
-  Tokens tokens{*scratch};
-  Tokenize(data, size, row_bytes, tokens);
+  Tokens tokens{memory->tokens};
+  const uint32_t adler = Tokenize(source, size, row_bytes, memory->window, tokens);
   BlockCodes codes;
   BuildBlockCodes(tokens, codes);
   // The stream: zlib header, the block, the checksum.
@@ -385,7 +409,6 @@ void AppendRunDeflate(const uint8_t* data, size_t size, size_t row_bytes,
   WriteBlockHeader(codes, w);
   WriteTokens(tokens, codes, row_bytes, w);
   w.Finish();
-  const uint32_t adler = Adler32(data, size);
   for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<char>(adler >> shift));
 }
 

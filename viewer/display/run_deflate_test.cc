@@ -62,6 +62,9 @@ TEST(RunDeflateTest, ZlibReadsBackEveryKindOfData) {
     EXPECT_EQ(Inflate(stream.substr(6), c.data.size()), c.data);
     EXPECT_EQ(Adler32(c.data.data(), c.data.size()),
               adler32(1, c.data.data(), static_cast<uInt>(c.data.size())));
+    const size_t half = c.data.size() / 2;  // in two parts, the second going on from the first
+    EXPECT_EQ(Adler32(c.data.data() + half, c.data.size() - half, Adler32(c.data.data(), half)),
+              adler32(1, c.data.data(), static_cast<uInt>(c.data.size())));
   }
   // long runs and repeated rows cost next to nothing
   std::string stream;
