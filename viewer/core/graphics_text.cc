@@ -1,26 +1,52 @@
 #include "core/graphics_text.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace tabview {
+
+namespace {
+
+// For each glyph row's bits, the 8 bytes of its pixels as a mask: 0xFF for
+// a pixel of the glyph (bit 7 the leftmost), 0 for one of the background.
+constexpr std::array<std::array<uint8_t, 8>, 256> kRowMasks = [] {
+  std::array<std::array<uint8_t, 8>, 256> t{};
+  for (int bits = 0; bits < 256; ++bits)
+    for (int c = 0; c < 8; ++c) t[bits][c] = (bits & (0x80 >> c)) ? 0xFF : 0;
+  return t;
+}();
+
+// A byte repeated in all 8 bytes of a word.
+uint64_t Repeated(uint8_t byte) { return 0x0101010101010101ull * byte; }
+
+}  // namespace
 
 void DrawGlyph(Framebuffer& fb, const PcFont& font, int x, int y, uint8_t ch,
                uint8_t colour, int background) {
   const int cell_w = fb.mode().cell_width > 8 ? fb.mode().cell_width : 8;
   const bool inside = x >= 0 && y >= 0 && x + cell_w <= fb.width() && y + font.height <= fb.height();
+  if (inside) {  // straight into the rows, 8 pixels at a time
+    const uint64_t fore = Repeated(colour);
+    const uint64_t back = Repeated(static_cast<uint8_t>(background));
+    for (int r = 0; r < font.height; ++r) {
+      uint8_t* row = fb.pixels().data() + static_cast<size_t>(y + r) * fb.width() + x;
+      uint64_t mask, pixels;
+      std::memcpy(&mask, kRowMasks[font.Row(ch, r)].data(), 8);
+      if (background >= 0) {
+        pixels = (fore & mask) | (back & ~mask);
+        for (int c = 8; c < cell_w; ++c) row[c] = static_cast<uint8_t>(background);
+      } else {
+        std::memcpy(&pixels, row, 8);
+        pixels = (fore & mask) | (pixels & ~mask);
+      }
+      std::memcpy(row, &pixels, 8);
+    }
+    return;
+  }
   for (int r = 0; r < font.height; ++r) {
     const uint8_t bits = font.Row(ch, r);
-    if (inside) {  // straight into the row
-      uint8_t* row = fb.pixels().data() + static_cast<size_t>(y + r) * fb.width() + x;
-      for (int c = 0; c < cell_w; ++c) {
-        if (c < 8 && (bits & (0x80 >> c)))
-          row[c] = colour;
-        else if (background >= 0)
-          row[c] = static_cast<uint8_t>(background);
-      }
-      continue;
-    }
     for (int c = 0; c < cell_w; ++c) {
       const bool on = c < 8 && (bits & (0x80 >> c));
       if (on)

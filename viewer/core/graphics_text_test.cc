@@ -51,6 +51,37 @@ TEST(GraphicsTextTest, GlyphsLandInTheirCellsInTheModesFont) {
   }
 }
 
+// A glyph on a screen already drawn on: pixel for pixel the glyph's colour
+// where its bit is set, elsewhere the background or, with none (-1), what
+// was there; a cell wider than 8 gets the background in its last column;
+// a glyph partly off the screen draws the part on it.
+TEST(GraphicsTextTest, GlyphsOverWhatIsThere) {
+  for (int16_t mode : {3, 12}) {
+    for (int background : {-1, 0, 5}) {
+      for (int x : {16, -3, 636}) {
+        SCOPED_TRACE(testing::Message() << mode << " " << background << " " << x);
+        Framebuffer fb(*FindScreenMode(mode));
+        for (int y = 0; y < fb.height(); ++y)
+          for (int px = 0; px < fb.width(); ++px) fb.Set(px, y, static_cast<uint8_t>((px + y) % 3 + 1));
+        const Framebuffer before = fb;
+        const PcFont& font = FontForCellHeight(fb.mode().cell_height);
+        const int cell_w = fb.mode().cell_width;
+        DrawGlyph(fb, font, x, 10, 'g', 7, background);
+        for (int y = 0; y < fb.height(); ++y)
+          for (int px = 0; px < fb.width(); ++px) {
+            const int r = y - 10, c = px - x;
+            uint8_t want = before.At(px, y);
+            if (r >= 0 && r < font.height && c >= 0 && c < cell_w) {
+              if (c < 8 && (font.Row('g', r) & (0x80 >> c))) want = 7;
+              else if (background >= 0) want = static_cast<uint8_t>(background);
+            }
+            ASSERT_EQ(fb.At(px, y), want) << px << "," << y;
+          }
+      }
+    }
+  }
+}
+
 TEST(GraphicsTextTest, WrapsBeyondTheLastColumnAndScrollsAtTheBottom) {
   Framebuffer fb(*FindScreenMode(1));  // 40 x 25
   GraphicsTextOut out(fb);

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tabview {
 namespace {
 
@@ -50,6 +54,15 @@ inline bool IsMatch(uint32_t t) { return t > 0xffff; }
 // How many bytes from `a` equal those from `b`, up to `limit`.
 inline size_t MatchLength(const uint8_t* a, const uint8_t* b, size_t limit) {
   size_t n = 0;
+#if defined(__SSE2__)
+  while (n + 16 <= limit) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + n));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + n));
+    const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & 0xffff;
+    if (differ != 0) return n + static_cast<size_t>(__builtin_ctz(differ));
+    n += 16;
+  }
+#endif
   while (n + 8 <= limit) {
     uint64_t x, y;
     std::memcpy(&x, a + n, 8);
@@ -208,14 +221,38 @@ std::vector<uint16_t> FoldLengths(const uint8_t* lengths, int n) {
 }  // namespace
 
 uint32_t Adler32(const uint8_t* data, size_t size, uint32_t adler) {
-  // In blocks of 2048 bytes, 16 lanes at a time: lane l sums its bytes (a)
-  // and, before each step, the sums so far (b), so that the block adds
-  // 16 * sum(b) + sum((16 - l) * a[l]) to s2 besides 2048 * s1: sums the
-  // compiler takes 16 bytes at a time, all below 2^32 before the reduction.
+  // In blocks of 2048 bytes, 16 at a time: a block of N bytes d[i] adds
+  // sum(d) to s1 and N * s1 + sum((N - i) * d[i]) to s2.  With the block in
+  // chunks k of 16, that last sum is 16 * sum over k of the chunk sums
+  // before chunk k, plus sum over k of sum((16 - l) * d[k][l]); all below
+  // 2^32 before the reduction.
   constexpr uint32_t kMod = 65521;
   constexpr size_t kBlock = 2048;
   uint32_t s1 = adler & 0xffff, s2 = adler >> 16;
   while (size >= kBlock) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weights_low = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+    const __m128i weights_high = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+    __m128i sums = zero, before = zero, weighted = zero;
+    for (size_t t = 0; t < kBlock; t += 16, data += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+      before = _mm_add_epi32(before, sums);
+      sums = _mm_add_epi32(sums, _mm_sad_epu8(v, zero));
+      weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), weights_low));
+      weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), weights_high));
+    }
+    uint32_t lanes[3][4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[0]), sums);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[1]), before);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[2]), weighted);
+    const uint32_t sum_a = lanes[0][0] + lanes[0][2];  // psadbw: two sums
+    const uint32_t sum_before = lanes[1][0] + lanes[1][2];
+    const uint32_t sum_weighted = lanes[2][0] + lanes[2][1] + lanes[2][2] + lanes[2][3];
+    s2 = (s2 + kBlock * s1 + 16 * sum_before + sum_weighted) % kMod;
+#else
+    // 16 lanes: lane l sums its bytes (a) and, before each step, the sums
+    // so far (b), which gives the same three sums.
     uint32_t a[16] = {}, b[16] = {};
     for (size_t t = 0; t < kBlock; t += 16, data += 16)
       for (int l = 0; l < 16; ++l) {
@@ -229,6 +266,7 @@ uint32_t Adler32(const uint8_t* data, size_t size, uint32_t adler) {
       weighted += static_cast<uint32_t>(16 - l) * a[l];
     }
     s2 = (s2 + kBlock * s1 + 16 * sum_b + weighted) % kMod;
+#endif
     s1 = (s1 + sum_a) % kMod;
     size -= kBlock;
   }
