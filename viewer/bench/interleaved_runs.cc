@@ -1,6 +1,7 @@
-// Times whole commands run in turn, one run of each per round, so that a
-// machine whose speed drifts during the run weighs on all of them alike
-// (hyperfine runs each command's runs in one block).
+// Times whole commands run in turn, one run of each per round in an order
+// shuffled anew each round, so that a machine whose speed drifts during the
+// run weighs on all of them alike (hyperfine runs each command's runs in
+// one block), and no command always follows the same one.
 //
 //   interleaved_runs ROUNDS NAME 'COMMAND' [NAME 'COMMAND' ...]
 //
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,8 +69,13 @@ int main(int argc, char** argv) {
   posix_spawn_file_actions_addopen(&io, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<Command*> order;
+  for (Command& c : commands) order.push_back(&c);
+  std::mt19937 random(1);
   for (int r = 0; r < 10 + rounds; ++r) {
-    for (Command& c : commands) {
+    std::shuffle(order.begin(), order.end(), random);
+    for (Command* each : order) {
+      Command& c = *each;
       const double ms = RunOnce(c, io);
       if (ms < 0) {
         std::fprintf(stderr, "interleaved_runs: cannot start %s\n", c.words[0].c_str());

@@ -85,6 +85,7 @@ ratio text.csv "tabview big /T" "cat big.tab"
 set -- 400 tabview "$build/tabview big /T" cat "cat big.tab"
 [ -n "$base" ] && set -- "$@" baseline "$base/tabview big /T"
 turns "$@" > text.turns
+awk '{ printf "  in turn: %-20s median %7.3f ms  lowest %7.3f ms\n", $1, $2, $3 }' text.turns
 turn_ratio text.turns tabview cat
 [ -n "$base" ] && turn_ratio text.turns baseline cat
 
@@ -134,6 +135,7 @@ set -- 150 png_example "$build/tabview example.tab" png_largest "$build/tabview 
 [ -n "$base" ] && set -- "$@" base_png_example "$base/tabview example.tab" \
   base_png_largest "$base/tabview largest.tab" base_text_largest "$base/tabview largest.tab /T"
 turns "$@" > png.turns
+awk '{ printf "  in turn: %-20s median %7.3f ms  lowest %7.3f ms\n", $1, $2, $3 }' png.turns
 turn_ratio png.turns gnuplot png_example
 turn_ratio png.turns png_largest text_largest
 if [ -n "$base" ]; then
