@@ -312,7 +312,7 @@ uint32_t Tokenize(const DeflateSource& source, size_t size, size_t row_bytes,
   list.clear();
   list.reserve(size / 16 + 64);
   const size_t back = std::max<size_t>(row_bytes, 1);
-  window.resize(back + kMaxMatch + 65536);
+  window.resize(back + kMaxMatch + 16384);
   uint32_t adler = 1;
   size_t base = 0, filled = 0;  // the window holds the data's [base, base + filled)
   for (size_t i = 0; i < size;) {
