@@ -122,6 +122,7 @@ set -- -n "PNG example" "$build/tabview example.tab" \
 [ -n "$base" ] && set -- "$@" -n "baseline PNG example" "$base/tabview example.tab" \
   -n "baseline PNG largest" "$base/tabview largest.tab" \
   -n "baseline /T largest" "$base/tabview largest.tab /T"
+sync
 hyperfine -N --warmup 5 --min-runs 60 --export-csv png.csv --export-markdown png.md "$@" >/dev/null 2>&1
 cat png.md
 ratio png.csv "gnuplot" "PNG example"
@@ -134,6 +135,7 @@ set -- 150 png_example "$build/tabview example.tab" png_largest "$build/tabview 
   text_largest "$build/tabview largest.tab /T" gnuplot "gnuplot bars.gp"
 [ -n "$base" ] && set -- "$@" base_png_example "$base/tabview example.tab" \
   base_png_largest "$base/tabview largest.tab" base_text_largest "$base/tabview largest.tab /T"
+sync  # the pictures hyperfine had written out first, not during the runs
 turns "$@" > png.turns
 awk '{ printf "  in turn: %-20s median %7.3f ms  lowest %7.3f ms\n", $1, $2, $3 }' png.turns
 turn_ratio png.turns gnuplot png_example
