@@ -40,15 +40,15 @@ struct GuardState {
   struct termios held{};
   int put_back_how = TCSANOW;
   int out_fd = -1;
-  char enter[kMaxEnter];
+  char enter[kMaxEnter] = {};
   size_t enter_len = 0;
-  char leave[kMaxLeave];
+  char leave[kMaxLeave] = {};
   size_t leave_len = 0;
   void (*after_continue)() = nullptr;
   CaughtSignals caught;
   bool atexit_set = false;
 };
-GuardState g_guard;
+constinit GuardState g_guard;  // zero at load: no constructor runs at start
 
 // The leave bytes and the saved modes; safe inside a signal handler.
 void PutBack() {
