@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "display/png_image.h"
 #include "core/screen_mode.h"
@@ -19,6 +18,27 @@ namespace {
 Status WriteFailure(const std::string& path, int error) {
   return Status(StatusCode::kCannotWrite,
                 path + ": cannot write the picture: " + std::strerror(error));
+}
+
+// Makes the folder `dir` with the folders above it that are missing; 0, or
+// the errno of the failure (ENOTDIR where a part of the path is no folder).
+int MakeDirectories(const std::string& dir) {
+  if (dir.empty()) return EINVAL;
+  struct stat st;
+  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  const size_t last = dir.find_last_not_of('/');
+  if (last == std::string::npos) return 0;  // the root
+  const size_t slash = dir.find_last_of('/', last);
+  if (slash != std::string::npos && slash != 0)
+    if (const int e = MakeDirectories(dir.substr(0, slash)); e != 0) return e;
+  if (::mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST) return 0;
+  return errno;
+}
+
+// `file` in the folder `dir` ("" is the current one).
+std::string Joined(const std::string& dir, const std::string& file) {
+  if (dir.empty()) return file;
+  return dir.back() == '/' ? dir + file : dir + "/" + file;
 }
 
 // Writes `bytes` to the file at `path`, made anew or emptied; 0, or the
@@ -75,14 +95,13 @@ class PngDisplay : public Display {
     std::string png;
     Status s = encoder_.Encode(screen, &png);
     if (!s.ok()) return s;
-    std::error_code ec;
-    std::filesystem::create_directories(dir_, ec);
-    if (ec)
-      return Status(StatusCode::kCannotWrite, dir_ + ": cannot create the picture directory: " + ec.message());
-    const std::string path = (std::filesystem::path(dir_) / (name + ".png")).string();
+    if (const int e = MakeDirectories(dir_); e != 0)
+      return Status(StatusCode::kCannotWrite,
+                    dir_ + ": cannot create the picture directory: " + std::strerror(e));
+    const std::string path = Joined(dir_, name + ".png");
     const std::string tmp = path + ".tmp";
     if (const int e = WriteWhole(tmp, png); e != 0) {
-      std::filesystem::remove(tmp, ec);
+      ::unlink(tmp.c_str());
       return WriteFailure(path, e);
     }
     if (Status put = PutInPlace(tmp, path); !put.ok()) return put;
