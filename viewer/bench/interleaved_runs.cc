@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +44,7 @@ double RunOnce(const Command& c, const posix_spawn_file_actions_t& io) {
   pid_t pid;
   if (posix_spawnp(&pid, argv[0], &io, nullptr, argv.data(), environ) != 0) return -1;
   int status;
-  while (waitpid(pid, &status, 0) < 0) {
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
       .count();

@@ -35,20 +35,19 @@ class Disk {
   // core/name_match.h.
   virtual std::optional<std::string> FindOrdinaryFile(const std::string& name) = 0;
 
-  // Reads the whole file at `path`, at most `limit` bytes; `*length` gets the
-  // file's full length.  Never blocks on a FIFO.  A failure is
-  // StatusCode::kCannotRead naming the path and the reason; `*contents`
-  // then holds nothing to use.
-  virtual Status ReadFile(const std::string& path, size_t limit,
-                          std::string* contents, int64_t* length) = 0;
-
   // Opens the ordinary file at `path` for reading in pieces; `*length` gets
-  // its length at the open.  Never blocks on a FIFO.  Fails as ReadFile does
-  // for a file it cannot open or that is not an ordinary file; `*reader` is
-  // then empty.
+  // its length at the open.  Never blocks on a FIFO.  A failure is
+  // StatusCode::kCannotRead naming the path and the reason (a file it
+  // cannot open, or that is not an ordinary file); `*reader` is then empty.
   virtual Status OpenFile(const std::string& path, std::unique_ptr<FileReader>* reader,
                           int64_t* length) = 0;
 
+  // Reads the whole file at `path`, at most `limit` bytes, through OpenFile;
+  // `*length` gets the file's full length, or what was read of a file that
+  // shrank meanwhile.  Fails as OpenFile and FileReader::Read do;
+  // `*contents` then holds nothing to use.
+  virtual Status ReadFile(const std::string& path, size_t limit, std::string* contents,
+                          int64_t* length);
 };
 
 }  // namespace tabview

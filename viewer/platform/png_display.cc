@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "display/png_image.h"
+#include "platform/fd_writes.h"
 #include "core/screen_mode.h"
 
 namespace tabview {
@@ -46,15 +47,9 @@ std::string Joined(const std::string& dir, const std::string& file) {
 int WriteWhole(const std::string& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int e = n < 0 ? errno : EIO;
-      ::close(fd);
-      return e;
-    }
-    done += static_cast<size_t>(n);
+  if (const int e = WriteAllAt(fd, bytes.data(), bytes.size(), 0); e != 0) {
+    ::close(fd);
+    return e;
   }
   return ::close(fd) == 0 ? 0 : errno;
 }

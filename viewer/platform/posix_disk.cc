@@ -62,27 +62,6 @@ class RealDisk : public Disk {
     return tabview::FindOrdinaryFile(name, PosixNames());
   }
 
-  Status ReadFile(const std::string& path, size_t limit, std::string* contents,
-                  int64_t* length) override {
-    contents->clear();
-    *length = 0;
-    int fd = -1;
-    if (Status s = OpenOrdinary(path, &fd, length); !s.ok()) return s;
-    const size_t want = std::min<size_t>(limit, static_cast<size_t>(*length));
-    contents->resize(want);
-    size_t got = 0;
-    while (got < want) {
-      const ssize_t n = ::read(fd, contents->data() + got, want - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return Close(fd, Failure(path, "cannot read it", errno));
-      if (n == 0) break;  // the file shrank meanwhile
-      got += static_cast<size_t>(n);
-    }
-    contents->resize(got);
-    if (got < want) *length = static_cast<int64_t>(got);
-    return Close(fd, Status::Ok());
-  }
-
   Status OpenFile(const std::string& path, std::unique_ptr<FileReader>* reader,
                   int64_t* length) override {
     reader->reset();

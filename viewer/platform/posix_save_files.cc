@@ -24,6 +24,7 @@
 #include <string>
 
 #include "core/name_match.h"
+#include "platform/fd_writes.h"
 #include "platform/posix_disk.h"
 #include "platform/posix_save_files.h"
 #include "platform/posix_terminal_guard.h"
@@ -76,22 +77,6 @@ int RenameNoReplace(const std::string& from, const std::string& to,
   int err = errno;
   unlink(to.c_str());
   return err;
-}
-
-// Writes all of `data` at `offset`; 0 or errno.
-int WriteAll(int fd, const char* data, size_t size, off_t offset) {
-  while (size > 0) {
-    ssize_t n = pwrite(fd, data, size, offset);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return EIO;
-    data += n;
-    size -= static_cast<size_t>(n);
-    offset += n;
-  }
-  return 0;
 }
 
 // Reads up to `size` bytes at `offset`; the count, or -1 with errno set.
@@ -200,7 +185,7 @@ Status MoveAcross(const std::string& from, const std::string& to,
     ssize_t n = ReadSome(src, buffer, sizeof buffer, copied);
     if (n < 0) return fail(errno);
     if (n == 0) break;
-    if (int err = WriteAll(dst, buffer, static_cast<size_t>(n), copied)) return fail(err);
+    if (int err = WriteAllAt(dst, buffer, static_cast<size_t>(n), copied)) return fail(err);
     copied += n;
     if (limits.between_chunks) limits.between_chunks();
   }
@@ -268,7 +253,7 @@ Status PosixSaveFiles::WriteIdentifier(const std::string& path, std::string_view
     close(fd);
     return ErrnoStatus(what, err);
   }
-  if ((err = WriteAll(fd, identifier.data(), identifier.size(), 0)) != 0) {
+  if ((err = WriteAllAt(fd, identifier.data(), identifier.size(), 0)) != 0) {
     close(fd);
     return ErrnoStatus(what, err);
   }

@@ -107,19 +107,7 @@ std::optional<std::string> MemoryFiles::FindOrdinaryFile(const std::string& name
 Status MemoryFiles::ReadFile(const std::string& path, size_t limit, std::string* contents,
                              int64_t* length) {
   ++reads_;
-  contents->clear();
-  *length = 0;
-  const std::string clean = Clean(path);
-  if (Status s = CheckOpen(path, clean); !s.ok()) return s;
-  const std::string& bytes = files_.at(clean);
-  *length = static_cast<int64_t>(bytes.size());
-  *contents = bytes.substr(0, limit);
-  // Cut short: what was read is all there is, as on the real side.
-  if (auto cut = cut_.find(clean); cut != cut_.end() && cut->second < contents->size()) {
-    contents->resize(cut->second);
-    *length = static_cast<int64_t>(cut->second);
-  }
-  return Status::Ok();
+  return Disk::ReadFile(path, limit, contents, length);
 }
 
 Status MemoryFiles::OpenFile(const std::string& path, std::unique_ptr<FileReader>* reader,
