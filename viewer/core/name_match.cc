@@ -85,4 +85,23 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string LexicallyNormal(const std::string& path) {
+  if (path.empty()) return "";
+  const bool absolute = path[0] == '/';
+  std::vector<std::string> kept;
+  for (const std::string& part : Parts(path)) {
+    if (part == ".") continue;
+    if (part != "..") {
+      kept.push_back(part);
+    } else if (!kept.empty() && kept.back() != "..") {
+      kept.pop_back();
+    } else if (!absolute) {
+      kept.push_back(part);
+    }
+  }
+  std::string normal = absolute ? "/" : "";
+  for (size_t i = 0; i < kept.size(); ++i) normal += (i == 0 ? "" : "/") + kept[i];
+  return normal.empty() ? "." : normal;
+}
+
 }  // namespace tabview

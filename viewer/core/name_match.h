@@ -47,4 +47,9 @@ bool OrdinaryFileOrVariantExists(const std::string& name, const NameLookup& fs);
 std::string DirectoryOf(const std::string& path);
 std::string BaseOf(const std::string& path);
 
+// `path` as read by its names alone, links aside: its "." parts and
+// repeated slashes dropped and each "name/.." taken out ("/.." is "/");
+// "." when nothing is left of a relative path, "" for "".
+std::string LexicallyNormal(const std::string& path);
+
 }  // namespace tabview

@@ -5,7 +5,8 @@
 
 #include <climits>
 #include <string>
-#include <vector>
+
+#include "core/name_match.h"
 
 namespace tabview {
 namespace {
@@ -26,27 +27,6 @@ std::string ProgramFolder() {
   return slash == std::string::npos ? "" : exe.substr(0, slash + 1);
 }
 
-// `path` with "." and "a/.." parts and repeated slashes taken out (".."
-// above the root stays at the root), as a path of names alone is read.
-std::string Normal(const std::string& path) {
-  std::vector<std::string> parts;
-  for (size_t at = 0; at <= path.size();) {
-    size_t slash = path.find('/', at);
-    if (slash == std::string::npos) slash = path.size();
-    const std::string part = path.substr(at, slash - at);
-    if (part == "..") {
-      if (!parts.empty() && parts.back() != "..") parts.pop_back();
-      else if (path[0] != '/') parts.push_back(part);
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    at = slash + 1;
-  }
-  std::string normal = path[0] == '/' ? "/" : "";
-  for (size_t i = 0; i < parts.size(); ++i) normal += (i == 0 ? "" : "/") + parts[i];
-  return normal;
-}
-
 // Where the module is: in the installed library folder, found from the
 // program's own place so that a moved prefix still works, else beside the
 // program (the build tree).  Returns the installed place when neither file
@@ -59,7 +39,7 @@ std::string ModulePath() {
   if (relative.empty() || folder.empty()) return beside;
   // The program's path is free of links, so "bin/.." is its parent.
   const std::string installed =
-      Normal(folder + relative + "/" + kScreenModuleFile);
+      LexicallyNormal(folder + relative + "/" + kScreenModuleFile);
   if (access(installed.c_str(), F_OK) != 0 && access(beside.c_str(), F_OK) == 0) return beside;
   return installed;
 }
