@@ -11,6 +11,7 @@
 #include "options.h"
 #include "posix_port.h"
 #include "posix_services.h"
+#include "report.h"
 
 int main(int argc, char** argv) {
   using namespace linktest;
@@ -26,6 +27,11 @@ int main(int argc, char** argv) {
   if (parsed.options.mode == Options::Mode::kVersion) {
     std::printf("linktest %s\n", LINKTEST_VERSION);
     return kExitDone;
+  }
+  if (parsed.options.mode == Options::Mode::kReport) return RunReport(parsed.options);
+  if (parsed.options.mode == Options::Mode::kCampaign) {
+    std::fputs("linktest: campaign: not built yet\n", stderr);
+    return kExitPortUnusable;
   }
   PosixStopSignals signals;
   PosixPortOpener opener;
