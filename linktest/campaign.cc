@@ -1,6 +1,7 @@
 #include "campaign.h"
 
 #include <csignal>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -250,8 +251,10 @@ class Campaign {
     const ConnectInfo info = ParseConnect(*record.connect);
     record.connect_rate = info.rate;
     record.protocol = info.protocol;
-    Progress(heading + ": " + *record.connect + " after " +
-             Duration(record.handshake_ms.value_or(0)) + ", measuring");
+    char after[32];
+    std::snprintf(after, sizeof after, " after %.1f s",
+                  static_cast<double>(record.handshake_ms.value_or(0)) / 1000.0);
+    Progress(heading + ": " + *record.connect + after + ", measuring");
     if (Stop stop = Measure(heading, dialogue->leftover(), &record); stop.exit_status != 0) {
       return stop;
     }
