@@ -33,14 +33,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "tools/pty_line.h"
+#include "sim/lzw_model.h"
+#include "sim/modem_model.h"
+#include "sim/pty_line.h"
 
 namespace {
 
-using keldro::tools::MonotonicUs;
+using sim::MonotonicUs;
 
 struct Settings {
   int bps = 2400;
@@ -60,57 +63,17 @@ constexpr int64_t kRingEveryUs = 2000000;
 constexpr int64_t kConnectAfterUs = 300000;  // from answer to CONNECT
 
 // Ten bits a byte at the DTE speed the side's user set.
-int DteBytesPerSecond(int slave) { return keldro::tools::LineBitsPerSecond(slave) / 10; }
+int DteBytesPerSecond(int slave) { return sim::LineBitsPerSecond(slave) / 10; }
 
 struct Side {
-  keldro::tools::PtyLine line;
+  explicit Side(const sim::ModemBehaviour& b) : modem(b) {}
+  sim::PtyLine line;
   std::string to_user;        // bytes waiting to be written to the master
-  bool online = false;
-  std::string command;        // command mode: the line being typed
-  int64_t last_heard = 0;     // escape detection
-  int plus = 0;
-  int64_t escape_at = -1;
+  sim::ModemModel modem;      // command mode, echo, the escape
   bool ringing = false, dialling = false;
   int64_t next_ring = -1;
   double tokens = 0;          // DTE speed: bytes that may be taken now
   int64_t tokens_at = 0;
-};
-
-// The compressor of each direction: LZW with 2048 codewords, growing from
-// 9 to 11 bits, the dictionary frozen when full.  Only its output's size
-// matters: the bytes themselves cross the line as they are.
-class Lzw {
- public:
-  Lzw() : next_(kCodes * 256, 0) {}
-  // Bits sent for byte `c`: a codeword when the string it ends is new.
-  int Feed(unsigned char c) {
-    if (current_ < 0) {
-      current_ = c;
-      return 0;
-    }
-    uint16_t& next = next_[static_cast<size_t>(current_) * 256 + c];
-    if (next != 0) {
-      current_ = next;
-      return 0;
-    }
-    const int bits = CodeBits();
-    if (size_ < kCodes) next = static_cast<uint16_t>(size_++);
-    current_ = c;
-    return bits;
-  }
-  // Bits for the string still held, sent when the line would go idle.
-  int Flush() {
-    if (current_ < 0) return 0;
-    current_ = -1;
-    return CodeBits();
-  }
-
- private:
-  static constexpr int kCodes = 2048;
-  int CodeBits() const { return size_ <= 512 ? 9 : size_ <= 1024 ? 10 : 11; }
-  std::vector<uint16_t> next_;
-  int size_ = 256;
-  int current_ = -1;
 };
 
 struct Chunk {
@@ -125,7 +88,7 @@ struct Direction {
   int64_t pending_since = 0;
   int64_t busy_until = 0;      // the line is sending until then
   std::deque<Chunk> flight;    // sent, arriving later
-  Lzw lzw;
+  sim::LzwModel lzw;
   long counted = 0;            // bytes counted for damage
   // Burst statistics.
   int64_t burst_first = -1, burst_last = -1;
@@ -134,18 +97,21 @@ struct Direction {
 
 class Link {
  public:
-  explicit Link(const Settings& s) : s_(s) {
+  explicit Link(const Settings& s)
+      : s_(s), start_us_(MonotonicUs()), side_{Side(Behaviour(s)), Side(Behaviour(s))} {
     for (int i = 0; i < 2; ++i) {
       dir_[i].from = i;
       dir_[i].to = 1 - i;
+      commands_[i].link = this;
+      commands_[i].side = i;
+      side_[i].modem.set_commands(&commands_[i]);
     }
-    if (!s_.at) side_[0].online = side_[1].online = true;
   }
 
   // Makes both sides' pseudo-terminals; "" or what failed.
   std::string Open() {
     for (Side& side : side_) {
-      if (std::string error = keldro::tools::OpenPtyLine(&side.line, B0); !error.empty()) {
+      if (std::string error = sim::OpenPtyLine(&side.line, B0); !error.empty()) {
         return error;
       }
     }
@@ -156,7 +122,7 @@ class Link {
 
   void Run() {
     char buffer[4096];
-    while (!keldro::tools::StopRequested()) {
+    while (!sim::StopRequested()) {
       const int64_t now = MonotonicUs();
       Tick(now);
       pollfd p[2];
@@ -196,7 +162,7 @@ class Link {
     side.tokens = std::min(most, side.tokens + (now - side.tokens_at) * rate / 1e6);
     side.tokens_at = now;
     size_t room = static_cast<size_t>(side.tokens);
-    if (side.online) {
+    if (side.modem.online()) {
       const size_t held = dir_[i].pending.size();
       room = std::min(room, held < s_.buffer ? s_.buffer - held : 0);
     }
@@ -222,66 +188,42 @@ class Link {
   void Heard(int i, const std::string& bytes, int64_t now) {
     Side& side = side_[i];
     for (char c : bytes) {
-      if (side.online) {
-        HearOnline(i, c, now);
-      } else {
-        HearCommand(i, c, now);
+      if (side.modem.online()) {
+        Direction& d = dir_[i];
+        if (d.pending.empty()) d.pending_since = now;
+        d.pending.push_back(c);
       }
+      Say(i, side.modem.Hear(std::string_view(&c, 1), Ms(now)));
     }
   }
 
-  void HearOnline(int i, char c, int64_t now) {
+  // Side `i`'s command (ModemCommands): dialling, answering, hanging up,
+  // back on line; nothing for the plain OK.
+  std::optional<std::string> Command(int i, const std::string& command, int64_t now) {
     Side& side = side_[i];
-    Direction& d = dir_[i];
-    if (d.pending.empty()) d.pending_since = now;
-    d.pending.push_back(c);
-    if (!s_.at) return;
-    const int64_t quiet = now - side.last_heard;
-    side.last_heard = now;
-    side.escape_at = -1;
-    if (c == '+' && (side.plus > 0 || quiet >= s_.guard_us) && side.plus < 3) {
-      if (++side.plus == 3) side.escape_at = now + s_.guard_us;
-    } else {
-      side.plus = 0;
-    }
-  }
-
-  void HearCommand(int i, char c, int64_t now) {
-    Side& side = side_[i];
-    Say(i, std::string(1, c));  // echo, as a modem does by default
-    if (c == '\n') return;
-    if (c != '\r') {
-      if (side.command.size() < 80) side.command += c;
-      return;
-    }
-    std::string line = side.command;
-    side.command.clear();
-    for (char& ch : line) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
-    // A modem hunts for "AT": what comes before it (a stray "+++") is
-    // passed over.
-    const size_t at = line.rfind("AT");
-    if (at == std::string::npos) return;
-    const std::string rest = line.substr(at + 2);
     Side& other = side_[1 - i];
-    if (rest.rfind("D", 0) == 0) {
-      if (connected_ || other.dialling || other.ringing) return Say(i, "\r\nBUSY\r\n");
+    if (command.rfind("D", 0) == 0) {
+      if (connected_ || other.dialling || other.ringing) return "\r\nBUSY\r\n";
       side.dialling = true;
       other.ringing = true;
       other.next_ring = now;
       dial_deadline_ = now + 30000000;
-    } else if (rest == "A") {
-      if (!side.ringing) return Say(i, "\r\nNO CARRIER\r\n");
-      Answer(now);
-    } else if (rest == "H" || rest == "H0") {
-      HangUp(i);
-      Say(i, "\r\nOK\r\n");
-    } else if (rest == "O" && connected_) {
-      side.online = true;
-      side.last_heard = now;
-      Say(i, "\r\nCONNECT " + std::to_string(s_.bps) + "\r\n");
-    } else {
-      Say(i, "\r\nOK\r\n");
+      return "";
     }
+    if (command == "A") {
+      if (!side.ringing) return "\r\nNO CARRIER\r\n";
+      Answer(now);
+      return "";
+    }
+    if (command == "H" || command == "H0") {
+      HangUp(i);
+      return "\r\nOK\r\n";
+    }
+    if (command == "O" && connected_) {
+      side.modem.GoOnline(Ms(now));
+      return "\r\nCONNECT " + std::to_string(s_.bps) + "\r\n";
+    }
+    return std::nullopt;
   }
 
   void Answer(int64_t now) {
@@ -298,11 +240,9 @@ class Link {
     connected_ = false;
     connect_at_ = -1;
     for (Side& side : side_) {
-      side.online = false;
+      side.modem.GoOffline();
       side.dialling = false;
       side.ringing = false;
-      side.escape_at = -1;
-      side.plus = 0;
     }
     for (Direction& d : dir_) {
       d.pending.clear();
@@ -315,12 +255,7 @@ class Link {
   void Tick(int64_t now) {
     for (int i = 0; i < 2; ++i) {
       Side& side = side_[i];
-      if (side.escape_at >= 0 && now >= side.escape_at) {
-        side.escape_at = -1;
-        side.plus = 0;
-        side.online = false;
-        Say(i, "\r\nOK\r\n");
-      }
+      Say(i, side.modem.Tick(Ms(now)));
       if (side.ringing && now >= side.next_ring) {
         Say(i, "\r\nRING\r\n");
         side.next_ring = now + kRingEveryUs;
@@ -340,8 +275,7 @@ class Link {
       connected_ = true;
       for (int i = 0; i < 2; ++i) {
         side_[i].dialling = false;
-        side_[i].online = true;
-        side_[i].last_heard = now;
+        side_[i].modem.GoOnline(Ms(now));
         Say(i, "\r\nCONNECT " + std::to_string(s_.bps) + "\r\n");
       }
     }
@@ -374,7 +308,7 @@ class Link {
     }
     while (!d.flight.empty() && d.flight.front().deliver_at <= now) {
       Chunk& c = d.flight.front();
-      if (side_[d.to].online) Say(d.to, c.bytes);
+      if (side_[d.to].modem.online()) Say(d.to, c.bytes);
       d.flight.pop_front();
     }
   }
@@ -428,7 +362,9 @@ class Link {
       if (!d.flight.empty()) next = std::min(next, d.flight.front().deliver_at);
     }
     for (const Side& side : side_) {
-      if (side.escape_at >= 0) next = std::min(next, side.escape_at);
+      if (const std::optional<uint32_t> due = side.modem.DueAt()) {
+        next = std::min(next, now + 1000 * std::max(0, static_cast<int32_t>(*due - Ms(now))));
+      }
       if (side.ringing) next = std::min(next, side.next_ring);
       if (side.tokens < 1) next = std::min(next, now + 1000);
     }
@@ -436,8 +372,34 @@ class Link {
     return std::max(next, now);
   }
 
+  // Each side's commands, passed on to the link.
+  struct SideCommands : sim::ModemCommands {
+    Link* link = nullptr;
+    int side = 0;
+    std::optional<std::string> Command(const std::string& command, uint32_t) override {
+      return link->Command(side, command, MonotonicUs());
+    }
+  };
+
+  // The modem models' clock: milliseconds since the start.
+  uint32_t Ms(int64_t now_us) const { return static_cast<uint32_t>((now_us - start_us_) / 1000); }
+
+  // With --at a modem with echo, taking the guard-time escape only;
+  // without, on line from the start for good.
+  static sim::ModemBehaviour Behaviour(const Settings& s) {
+    sim::ModemBehaviour b;
+    b.echo = s.at;
+    b.online = !s.at;
+    b.takes_ties = false;
+    b.takes_guard = s.at;
+    b.guard_ms = static_cast<uint32_t>(s.guard_us / 1000);
+    return b;
+  }
+
   Settings s_;
+  int64_t start_us_;
   Side side_[2];
+  SideCommands commands_[2];
   Direction dir_[2];
   bool connected_ = false;
   int64_t connect_at_ = -1;
@@ -471,7 +433,7 @@ int Help() {
       "without modems.  Prints the two paths on its first line (\"A B\"), then\n"
       "carries bytes between them until SIGINT or SIGTERM:\n"
       "\n"
-      "  build/hangup/link_sim --bps 2400 --delay 20 &     # prints A B\n"
+      "  build/sim/link_sim --bps 2400 --delay 20 &     # prints A B\n"
       "  build/linktest/linktest answer B &\n"
       "  build/linktest/linktest send A -n 8\n"
       "\n"
@@ -515,7 +477,7 @@ int main(int argc, char** argv) {
     else if (arg == "--stats") s.stats = true;
     else return Usage();
   }
-  keldro::tools::InstallStopHandlers();
+  sim::InstallStopHandlers();
   Link link(s);
   if (const std::string error = link.Open(); !error.empty()) {
     std::fprintf(stderr, "link_sim: %s\n", error.c_str());

@@ -31,14 +31,14 @@
 #include <optional>
 #include <string>
 
-#include "testing/modem_model.h"
-#include "tools/pty_line.h"
+#include "sim/modem_model.h"
+#include "sim/pty_line.h"
 
 namespace {
 
-using keldro::tools::LineBitsPerSecond;
+using sim::LineBitsPerSecond;
 
-int64_t NowMs() { return keldro::tools::MonotonicUs() / 1000; }
+int64_t NowMs() { return sim::MonotonicUs() / 1000; }
 
 enum class Mode { kOk, kEcho, kSilent, kData, kIgnoreHangUp, kFlood, kVanish };
 
@@ -64,9 +64,9 @@ void Say(int master, const std::string& text) {
   }
 }
 
-keldro::testing::ModemBehaviour BehaviourOf(Mode mode, int guard_ms,
+sim::ModemBehaviour BehaviourOf(Mode mode, int guard_ms,
                                             bool takes_ties) {
-  keldro::testing::ModemBehaviour b;
+  sim::ModemBehaviour b;
   b.echo = mode == Mode::kEcho;
   b.answers = mode != Mode::kSilent;
   b.online = mode == Mode::kData;
@@ -120,7 +120,7 @@ class Simulator {
         next_flood_(start_) {}
 
   void Run() {
-    while (!keldro::tools::StopRequested()) {
+    while (!sim::StopRequested()) {
       const int64_t now = NowMs();
       if (vanish_at_ >= 0 && now >= vanish_at_) break;
       pollfd p{master_, POLLIN, 0};
@@ -183,7 +183,7 @@ class Simulator {
 
   const Options o_;
   const int master_, slave_, log_fd_;
-  keldro::testing::ModemModel modem_;
+  sim::ModemModel modem_;
   const int64_t start_;
   int64_t next_flood_;
   int64_t vanish_at_ = -1;  // set at the first byte heard
@@ -195,14 +195,14 @@ int main(int argc, char** argv) {
   Options o;
   if (!ParseOptions(argc, argv, &o)) return 2;
   // The line stays up between callers, at 2400 until a caller sets it.
-  keldro::tools::PtyLine line;
-  if (const std::string error = keldro::tools::OpenPtyLine(&line, B2400); !error.empty()) {
+  sim::PtyLine line;
+  if (const std::string error = sim::OpenPtyLine(&line, B2400); !error.empty()) {
     std::fprintf(stderr, "modem_sim: %s\n", error.c_str());
     return 1;
   }
   const int log_fd =
       o.log_path ? open(o.log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644) : -1;
-  keldro::tools::InstallStopHandlers();
+  sim::InstallStopHandlers();
   std::printf("%s\n", line.path.c_str());
   std::fflush(stdout);
   Simulator(o, line.master, line.slave, log_fd).Run();
