@@ -33,40 +33,41 @@ constexpr Option kOptions[] = {
      "line rate, bits per second (default 2400)"},
     {"--delay", "MS", "from 0 to 10000 ms", "one-way delay of the line (default 0)"},
     {"--buffer", "BYTES", "from 16 to 1048576 bytes",
-     "each modem's buffer; a full one holds its sender back,\n"
-     "as flow control does (default 1024)"},
-    {"--at", "", "", "command mode first: AT commands answer OK, ATD rings the\n"
-                     "other side, ATA answers, +++ and ATH0 or DTR hang up"},
+     "each modem's buffer; a full one holds its\n"
+     "sender back, as flow control does\n(default 1024)"},
+    {"--at", "", "", "command mode first: AT commands answer OK,\n"
+                     "ATD rings the other side, ATA answers,\n"
+                     "+++ and ATH0 or DTR hang up"},
     {"--auto-answer", "", "", "with --at: a ringing side answers by itself"},
     {"--guard", "MS", "from 10 to 10000 ms", "the escape's guard time (default 1000)"},
     {"--drop-every", "K", "a count from 1 to 1073741824", "drop every K-th byte from A to B"},
     {"--change-every", "K", "a count from 1 to 1073741824", "change every K-th byte from A to B"},
     {"--stats", "", "", "each burst's bytes and rate on standard error"},
     {"--seed", "S", "a whole number from 0 to 9223372036854775807",
-     "the calls' draws (default 1): the same seed, the same calls"},
+     "the calls' draws (default 1): the same\nseed, the same calls"},
     {"--busy", "P", "a probability from 0 to 1", "a dial answered BUSY (1 s after it)"},
     {"--no-answer", "P", "a probability from 0 to 1", "a dial answered NO ANSWER (5 s after it)"},
     {"--no-carrier", "P", "a probability from 0 to 1",
-     "a dial whose handshake fails: NO CARRIER after it"},
+     "a dial whose handshake fails: NO CARRIER\nafter it"},
     {"--handshake", "MS[-MS]", "a time or range from 0 to 120000 ms",
-     "from the answer to CONNECT, drawn in the range (default 300)"},
+     "from the answer to CONNECT, drawn in the\nrange (default 300)"},
     {"--rates", "LIST", "rates from 300 to 10000000 bits per second, comma-separated",
      "connect rates to draw from (default: --bps)"},
     {"--protocol", "WORDS", "words such as ARQ/V42BIS",
-     "after the rate in CONNECT: CONNECT 9600/ARQ/V42BIS"},
+     "after the rate in CONNECT:\nCONNECT 9600/ARQ/V42BIS"},
     {"--carrier-loss", "P", "a probability from 0 to 1", "the carrier is lost during the call"},
     {"--carrier-loss-after", "S[-S]", "a time or range from 0 to 86400 s",
      "... this long after CONNECT (default 10-60)"},
     {"--retrain", "P", "a probability from 0 to 1",
-     "a retrain (the rate falls one step), and each further one"},
+     "a retrain (the rate falls one step), and\neach further one"},
     {"--retrain-after", "S[-S]", "a time or range from 0 to 86400 s",
-     "after CONNECT or the retrain before (default 5-30)"},
+     "after CONNECT or the retrain before\n(default 5-30)"},
     {"--retrain-max", "N", "a count from 0 to 20", "retrains in one call at most (default 2)"},
     {"--retrain-pause", "MS", "from 0 to 60000 ms",
-     "the line carries nothing while retraining (default 1000)"},
+     "the line carries nothing while retraining\n(default 1000)"},
     {"--number", "DIGITS", "digits (0-9, * and #)",
-     "the call options after it are for calls to DIGITS only\n"
-     "(starting from those given before it)"},
+     "the call options after it are for calls\n"
+     "to DIGITS only (starting from those given\nbefore it)"},
     {"--log", "FILE", "a file name", "one JSON line for each call (appended)"},
     {"--help", "", "", "this help"},
 };
@@ -97,18 +98,14 @@ int Help() {
       "\n",
       stdout);
   for (const Option& o : kOptions) {
-    std::string head = std::string("  ") + o.name + (o.value[0] ? " " : "") + o.value;
-    std::string help = o.help;
-    size_t from = 0;
-    bool first = true;
-    while (from <= help.size()) {
-      const size_t end = std::min(help.find('\n', from), help.size());
-      const std::string left = first ? head : "";
-      std::printf("%-28s%s%s\n", left.c_str(), left.size() >= 28 ? "\n                            " : "",
-                  help.substr(from, end - from).c_str());
-      first = false;
-      from = end + 1;
-    }
+    const std::string head = std::string("  ") + o.name + (o.value[0] ? " " : "") + o.value;
+    const std::string help = o.help;
+    // The head, then the help's lines from column 24 (below the head when
+    // it is longer).
+    std::string text = head.size() < 23 ? head + std::string(24 - head.size(), ' ')
+                                         : head + "\n" + std::string(24, ' ');
+    for (char c : help) text += c == '\n' ? "\n" + std::string(24, ' ') : std::string(1, c);
+    std::printf("%s\n", text.c_str());
   }
   std::fputs(
       "\n"
