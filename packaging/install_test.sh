@@ -2,7 +2,8 @@
 # Installs the build tree BUILD into a temporary prefix, moves the whole
 # prefix elsewhere and runs the installed programs from a third folder:
 # tabview finds its table and its display module, KELDRO gives its usage
-# note; with the module taken away, the one-line message names it.
+# note; with the module taken away, the one-line message names it, and
+# auto gives the summary.
 #   install_test.sh BUILD [CMAKE]
 set -eu
 build=$1
@@ -57,4 +58,13 @@ TABVIEW_DISPLAY=terminal "$p/bin/tabview" "$p/share/doc/tabview/examples/example
 [ "$(wc -l <err.txt)" -eq 1 ] || fail "without the module: $(cat err.txt)"
 grep -q '^tabview: cannot load the window and terminal displays: .*/tabview/tabview-screens.so' err.txt ||
   fail "without the module: $(cat err.txt)"
+# ... and with auto where a desktop is named: the summary, and one line
+# that names the package.
+status=0
+TABVIEW_DISPLAY=auto DISPLAY=:0 "$p/bin/tabview" "$p/share/doc/tabview/examples/example" \
+  </dev/null >summary-only.txt 2>err.txt || status=$?
+[ "$status" -eq 0 ] || fail "auto without the module: exit status $status"
+cmp -s summary.txt summary-only.txt || fail "auto without the module: $(cat summary-only.txt)"
+[ "$(wc -l <err.txt)" -eq 1 ] && grep -q 'package tabview-screens' err.txt ||
+  fail "auto without the module: $(cat err.txt)"
 echo "installed, moved and run: $p"
