@@ -48,6 +48,12 @@ status=0
 "$p/bin/KELDRO" >usage.txt 2>&1 || status=$?
 [ "$status" -eq 99 ] || fail "KELDRO: exit status $status"
 grep -q '^KELDRO port_no   as in KELDRO 3$' usage.txt || fail "KELDRO: $(cat usage.txt)"
+# ... and the same as keldro, a link in lower case, with its manual page.
+[ "$(readlink "$p/bin/keldro")" = KELDRO ] || fail "bin/keldro is no link to KELDRO"
+[ "$(readlink "$p/share/man/man1/keldro.1.gz")" = KELDRO.1.gz ] || fail "no keldro(1)"
+status=0
+"$p/bin/keldro" >usage-lower.txt 2>&1 || status=$?
+[ "$status" -eq 99 ] && cmp -s usage.txt usage-lower.txt || fail "keldro: $(cat usage-lower.txt)"
 
 # Without the module: one line that names it, exit status 5.
 mv "$module" "$work/module-away"
