@@ -4,8 +4,6 @@
 #include <array>
 #include <vector>
 
-#include "display/png_image.h"
-
 namespace tabview {
 namespace {
 
@@ -122,7 +120,8 @@ std::string EncodeSixel(const Framebuffer& screen, int width, int height) {
   return out;
 }
 
-std::string EncodeKitty(const Framebuffer& screen, int width, int height, int cols, int rows) {
+std::string EncodeKitty(const Framebuffer& screen, int width, int height, int cols, int rows,
+                        PngEncoder* encoder) {
   // Larger pictures are made smaller in proportion; the terminal enlarges
   // them to the cells.
   if (width > kKittyMaxWidth || height > kKittyMaxHeight) {
@@ -131,7 +130,7 @@ std::string EncodeKitty(const Framebuffer& screen, int width, int height, int co
     height = std::max(1, static_cast<int>(height * scale));
   }
   std::string png;
-  if (!PngEncoder().EncodeScaled(screen, width, height, &png).ok()) return "";
+  if (!encoder->EncodeScaled(screen, width, height, &png).ok()) return "";
   constexpr size_t kChunk = 3072;  // raw bytes per chunk: 4096 base64 characters
   std::string out;
   out.reserve(png.size() * 4 / 3 + png.size() / kChunk * 16 + 64);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/framebuffer.h"
+#include "display/png_image.h"
 
 namespace tabview {
 
@@ -30,6 +31,8 @@ inline constexpr int kKittyMaxWidth = 2880, kKittyMaxHeight = 2160;
 // kKittyMaxHeight: a larger size is taken down in proportion, and the
 // terminal enlarges the rest) as a palette PNG picture (display/png_image.h),
 // spread over `cols` x `rows` cells; "" when the size holds no pixel.
-std::string EncodeKitty(const Framebuffer& screen, int width, int height, int cols, int rows);
+// `encoder` keeps its working memory for the next picture.
+std::string EncodeKitty(const Framebuffer& screen, int width, int height, int cols, int rows,
+                        PngEncoder* encoder);
 
 }  // namespace tabview
