@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "visible_text.h"
+#include "text/visible_text.h"
 
 namespace keldro {
 namespace {
@@ -45,7 +45,7 @@ Reply ModemExchange::ReplyWait() {
     const bool timed_out = result == kReadTimedOut;
     if (!timed_out) {
       const std::string_view line = Trim(received);
-      if (!line.empty()) s_.console.Line(VisibleText(line));
+      if (!line.empty()) s_.console.Line(base::VisibleText(line));
     }
     if (received.find("OK") != std::string_view::npos) return Reply::kOk;
     if (timed_out) {

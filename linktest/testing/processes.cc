@@ -13,7 +13,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "crc32.h"
+#include "checksum/crc32.h"
 #include "frame_buffer.h"
 #include "frames.h"
 #include "record_data.h"
@@ -179,7 +179,7 @@ bool StalledFarEnd::AnswerThenStall(int count, uint32_t seed) {
       Reply reply;
       reply.number = static_cast<uint16_t>(number);
       reply.received = static_cast<uint16_t>(FrameLength('R'));
-      reply.payload_crc = Crc32(CompressibleRecord(seed, number));
+      reply.payload_crc = base::Crc32(CompressibleRecord(seed, number));
       answer += EncodeReply(reply);
     }
     return write(master_, answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());

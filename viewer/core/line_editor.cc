@@ -1,26 +1,12 @@
 #include "core/line_editor.h"
 
+#include "text/utf8.h"
+
 namespace tabview {
 
 namespace {
 
 constexpr unsigned char kEscape = 0x1B;
-
-// Code point of a complete UTF-8 sequence of the length its lead byte gave;
-// -1 for an overlong form or a surrogate.
-long DecodeUtf8(const std::string& s) {
-  auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  long cp;
-  long min;
-  switch (s.size()) {
-    case 2: cp = b(0) & 0x1F; min = 0x80; break;
-    case 3: cp = b(0) & 0x0F; min = 0x800; break;
-    default: cp = b(0) & 0x07; min = 0x10000; break;
-  }
-  for (size_t i = 1; i < s.size(); ++i) cp = (cp << 6) | (b(i) & 0x3F);
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
-  return cp;
-}
 
 }  // namespace
 
@@ -66,10 +52,11 @@ bool LineEditor::Feed(unsigned char byte, std::string* echo) {
     if ((byte & 0xC0) == 0x80) {
       pending_.push_back(static_cast<char>(byte));
       if (--pending_need_ > 0) return false;
-      long cp = DecodeUtf8(pending_);
+      const base::Utf8Char c = base::DecodeUtf8(pending_);
       std::string character;
       character.swap(pending_);
-      if (cp >= 0xA0) Accept(character, echo);  // C1 controls are dropped
+      // Overlong forms, surrogates and C1 controls are dropped.
+      if (c.state == base::Utf8State::kValid && c.code_point >= 0xA0) Accept(character, echo);
       return false;
     }
     pending_.clear();  // an incomplete character is dropped

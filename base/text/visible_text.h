@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-namespace keldro {
+namespace base {
 
 // Returns `bytes` with every byte outside printable ASCII written the way
 // `cat -v` shows it: ^[ for ESC, ^? for DEL, M-x for bytes above 127.
 std::string VisibleText(std::string_view bytes);
 
-}  // namespace keldro
+}  // namespace base

@@ -1,8 +1,8 @@
-#include "crc32.h"
+#include "checksum/crc32.h"
 
 #include <array>
 
-namespace linktest {
+namespace base {
 namespace {
 
 constexpr std::array<uint32_t, 256> MakeTable() {
@@ -27,4 +27,4 @@ uint32_t Crc32(std::string_view bytes, uint32_t crc) {
   return ~crc;
 }
 
-}  // namespace linktest
+}  // namespace base

@@ -1,6 +1,6 @@
-#include "visible_text.h"
+#include "text/visible_text.h"
 
-namespace keldro {
+namespace base {
 
 std::string VisibleText(std::string_view bytes) {
   std::string out;
@@ -22,4 +22,4 @@ std::string VisibleText(std::string_view bytes) {
   return out;
 }
 
-}  // namespace keldro
+}  // namespace base

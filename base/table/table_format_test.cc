@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/table_writer.h"
 
 namespace tabview {
 namespace {
@@ -21,14 +20,16 @@ TEST(RecordCountTest, RoundsToNearestWithTiesToEven) {
 }
 
 TEST(RecordAtTest, ReadsLittleEndianAndZeroFillsAPartRecord) {
-  const std::string table = MakeTable({}, {{-2, "CSI"}, {0x01020304, "EJIx"}});
+  std::string table(kHeaderSize, ' ');
+  AppendRecord(table, TimeRecord{-2, {'C', 'S', 'I', ' '}});
+  AppendRecord(table, TimeRecord{0x01020304, {'E', 'J', 'I', 'x'}});
   TimeRecord r = RecordAt(table, 0);
   EXPECT_EQ(r.stamp, -2);
   EXPECT_EQ(std::string(r.item.data(), 4), "CSI ");
   EXPECT_EQ(RecordAt(table, 1).stamp, 0x01020304);
 
   // 245 bytes: a stamp and one item byte of record 0, nothing of record 1.
-  const std::string part = WithLength(table, 245);
+  const std::string part = table.substr(0, 245);
   r = RecordAt(part, 0);
   EXPECT_EQ(r.stamp, -2);
   EXPECT_EQ(std::string(r.item.data(), 4), std::string("C\0\0\0", 4));

@@ -4,10 +4,10 @@
 
 #include <string_view>
 
-namespace tabview {
+namespace base {
 
 // True when `a` and `b` are the same bytes but for the case of ASCII
 // letters.
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 
-}  // namespace tabview
+}  // namespace base

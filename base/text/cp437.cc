@@ -1,11 +1,11 @@
-#include "core/cp437.h"
+#include "text/cp437.h"
 
 #include <algorithm>
 #include <array>
 
-#include "table/cp437_characters.h"
+#include "text/cp437_characters.h"
 
-namespace tabview {
+namespace base {
 namespace {
 
 // The UTF-8 of one character of the code page.
@@ -44,4 +44,4 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return text;
 }
 
-}  // namespace tabview
+}  // namespace base

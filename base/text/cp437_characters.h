@@ -1,7 +1,7 @@
 // Code page 437, the PC character set of table header lines.
 #pragma once
 
-namespace tabview {
+namespace base {
 
 // The character the PC showed for each byte: 0x00 a blank, the bytes
 // 0x01-0x1F and 0x7F their symbols (☺ ♪ ¶ § ⌂ …), never a control
@@ -41,4 +41,4 @@ inline constexpr char32_t kCp437Characters[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
-}  // namespace tabview
+}  // namespace base

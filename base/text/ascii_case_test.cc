@@ -1,8 +1,8 @@
-#include "core/ascii_case.h"
+#include "text/ascii_case.h"
 
 #include <gtest/gtest.h>
 
-namespace tabview {
+namespace base {
 namespace {
 
 TEST(AsciiCaseTest, OnlyAsciiLettersMatchEitherWay) {
@@ -25,4 +25,4 @@ TEST(AsciiCaseTest, OnlyAsciiLettersMatchEitherWay) {
 }
 
 }  // namespace
-}  // namespace tabview
+}  // namespace base

@@ -1,10 +1,10 @@
-#include "core/cp437.h"
+#include "text/cp437.h"
 
 #include <set>
 
 #include <gtest/gtest.h>
 
-namespace tabview {
+namespace base {
 namespace {
 
 TEST(Cp437Test, Glyphs) {
@@ -38,4 +38,4 @@ TEST(Cp437Test, NoByteBecomesAControlCharacter) {
 }
 
 }  // namespace
-}  // namespace tabview
+}  // namespace base

@@ -1,6 +1,6 @@
-#include "core/ascii_case.h"
+#include "text/ascii_case.h"
 
-namespace tabview {
+namespace base {
 namespace {
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -15,4 +15,4 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-}  // namespace tabview
+}  // namespace base
