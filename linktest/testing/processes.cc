@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "checksum/crc32.h"
+#include "testkit/exec.h"
 #include "frame_buffer.h"
 #include "frames.h"
 #include "record_data.h"
@@ -21,41 +22,13 @@
 namespace linktest::testing {
 namespace {
 
-std::string g_root;
-
-// In a forked child: runs argv[0] with `argv`; exits 127 when it cannot.
-[[noreturn]] void ExecOrExit(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  execv(args[0], args.data());
-  _exit(127);
-}
+using base::testkit::ExecOrExit;
 
 // A waitpid status as Child::Wait gives it: the exit status, or 128 + the
 // signal.
 int ExitStatus(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw); }
 
-void RemoveRoot() {
-  if (!g_root.empty()) {
-    const std::string command = "rm -rf '" + g_root + "'";
-    if (system(command.c_str()) != 0) {
-    }
-  }
-}
-
 }  // namespace
-
-std::string TempDir(const std::string& name) {
-  if (g_root.empty()) {
-    char pattern[] = "/tmp/linktest-e2e-XXXXXX";
-    g_root = mkdtemp(pattern);
-    atexit(RemoveRoot);
-  }
-  const std::string dir = g_root + "/" + name;
-  mkdir(dir.c_str(), 0755);
-  return dir;
-}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace keldro {
+namespace base {
 
 // The lock file's name for `device`: "LCK.." and the device's path below
 // /dev with '/' turned into '_' (/dev/ttyS0 -> LCK..ttyS0, /dev/pts/3 ->
@@ -39,4 +39,4 @@ class UucpLock {
   std::string path_;
 };
 
-}  // namespace keldro
+}  // namespace base

@@ -1,7 +1,8 @@
-#include "serial_port_posix.h"
+#include "serial/serial_port_posix.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -14,14 +15,15 @@
 #include <sstream>
 #include <thread>
 
-#include "testing/processes.h"
-#include "uucp_lock.h"
+#include "testkit/pty.h"
+#include "testkit/scratch.h"
+#include "serial/uucp_lock.h"
 
-namespace keldro {
+namespace base {
 namespace {
 
-using testing::Pty;
-using testing::ReadFor;
+using testkit::Pty;
+using testkit::ReadFor;
 
 OpenedPort Open(const std::string& device, int32_t speed,
                 const std::string& lock_dir, bool hardware_flow = false) {
@@ -41,7 +43,7 @@ void MasterWrites(const Pty& pty, const std::string& bytes) {
 class PtyPortTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    lock_dir_ = testing::TempDir("locks");
+    lock_dir_ = testkit::ScratchDir("locks");
     opened_ = Open(pty_.slave_path, 9600, lock_dir_);
     ASSERT_TRUE(opened_.port) << opened_.error;
   }
@@ -80,7 +82,7 @@ TEST(PtyPortFlowTest, HardwareFlowControlOnRequest) {
   for (bool flow : {false, true}) {
     SCOPED_TRACE(flow);
     Pty pty;
-    OpenedPort opened = Open(pty.slave_path, 19200, testing::TempDir("flow"), flow);
+    OpenedPort opened = Open(pty.slave_path, 19200, testkit::ScratchDir("flow"), flow);
     ASSERT_TRUE(opened.port) << opened.error;
     termios t;
     ASSERT_EQ(tcgetattr(pty.master, &t), 0);
@@ -159,7 +161,7 @@ TEST_F(PtyPortTest, SendTextWaitsWhileTheLineIsFull) {
 TEST(PtyPortStallTest, WritesToAFullLineFailOnceItStalledForTheLimit) {
   Pty pty;
   SerialOptions options;
-  options.lock_dir = testing::TempDir("stall");
+  options.lock_dir = testkit::ScratchDir("stall");
   options.write_stall_ms = 300;
   OpenedPort opened = OpenSerialDevice(pty.slave_path, options);
   ASSERT_TRUE(opened.port) << opened.error;
@@ -281,7 +283,7 @@ TEST(PtyPortCloseTest, RestoresTheOriginalSettings) {
   ASSERT_EQ(tcgetattr(pty.master, &before), 0);
   {
     OpenedPort opened =
-        Open(pty.slave_path, 115200, testing::TempDir("restore"));
+        Open(pty.slave_path, 115200, testkit::ScratchDir("restore"));
     ASSERT_TRUE(opened.port) << opened.error;
     opened.port->Close();
   }
@@ -322,7 +324,7 @@ TEST(PtyPortCloseTest, ExclusiveWhileOpenOnly) {
   const int keeper = open(pty.slave_path.c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(keeper, 0);
   OpenedPort opened =
-      Open(pty.slave_path, 2400, testing::TempDir("exclusive"));
+      Open(pty.slave_path, 2400, testkit::ScratchDir("exclusive"));
   ASSERT_TRUE(opened.port) << opened.error;
   EXPECT_EQ(OpenErrorForOthers(pty.slave_path), EBUSY);
   opened.port->Close();
@@ -341,7 +343,7 @@ pid_t DeadPid() {
 // no lock left behind.
 TEST(OpenFailureTest, NamesTheDeviceAndTheReason) {
   Pty pty;
-  const std::string dir = testing::TempDir("fail");
+  const std::string dir = testkit::ScratchDir("fail");
   const std::string plain_file = dir + "/plain";
   std::ofstream(plain_file) << "x";
   const std::string lock = dir + "/" + LockFileName(pty.slave_path);
@@ -349,6 +351,7 @@ TEST(OpenFailureTest, NamesTheDeviceAndTheReason) {
     std::string device;
     std::string lock_owner;  // written to the pty's lock file first
     std::string error;
+    bool flock_held = false;  // another descriptor holds the port's flock
   };
   const Case cases[] = {
       {dir + "/missing", "",
@@ -360,11 +363,18 @@ TEST(OpenFailureTest, NamesTheDeviceAndTheReason) {
       {pty.slave_path, "garbage",
        "Cannot open " + pty.slave_path + ": locked by " + lock +
            " (owner unknown)."},
+      {pty.slave_path, "",
+       "Cannot open " + pty.slave_path +
+           ": in use by another program (it holds the port's flock).",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device);
     if (!c.lock_owner.empty()) std::ofstream(lock) << c.lock_owner << "\n";
+    const int holder = c.flock_held ? open(c.device.c_str(), O_RDWR | O_NOCTTY) : -1;
+    if (c.flock_held) ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
     const OpenedPort opened = Open(c.device, 2400, dir);
+    if (holder >= 0) close(holder);
     EXPECT_FALSE(opened.port);
     EXPECT_EQ(opened.error, c.error);
     EXPECT_EQ(std::filesystem::exists(lock), !c.lock_owner.empty())
@@ -378,7 +388,7 @@ TEST(OpenFailureTest, NamesTheDeviceAndTheReason) {
 // (left by an earlier run that had the same PID, as happens in containers).
 TEST(OpenLockTest, StaleLockIsRemovedAndMissingLockDirectoryTakesNoLock) {
   Pty pty;
-  const std::string dir = testing::TempDir("stale");
+  const std::string dir = testkit::ScratchDir("stale");
   const std::string lock = dir + "/" + LockFileName(pty.slave_path);
   for (const pid_t stale_owner : {DeadPid(), getpid()}) {
     SCOPED_TRACE(stale_owner);
@@ -398,5 +408,15 @@ TEST(OpenLockTest, StaleLockIsRemovedAndMissingLockDirectoryTakesNoLock) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/none"));
 }
 
+// The lock folder a port is locked in unless told: SERIAL_LOCK_DIR, which
+// the test kit points at the test process's own folder.
+TEST(OpenLockTest, TheDefaultLockFolderIsTheOneTheEnvironmentNames) {
+  EXPECT_EQ(DefaultLockDir(), testkit::TestLockDir());
+  Pty pty;
+  OpenedPort opened = OpenSerialDevice(pty.slave_path, SerialOptions{});
+  ASSERT_TRUE(opened.port) << opened.error;
+  EXPECT_TRUE(std::filesystem::exists(testkit::TestLockDir() + "/" + LockFileName(pty.slave_path)));
+}
+
 }  // namespace
-}  // namespace keldro
+}  // namespace base

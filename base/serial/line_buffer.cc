@@ -1,9 +1,9 @@
-#include "line_buffer.h"
+#include "serial/line_buffer.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace keldro {
+namespace base {
 
 bool LineBuffer::MoveInto(char* line, int& length, int capacity,
                           char terminator) {
@@ -25,4 +25,4 @@ int LineBuffer::TakeBytes(char* bytes, int capacity) {
   return static_cast<int>(n);
 }
 
-}  // namespace keldro
+}  // namespace base

@@ -1,19 +1,19 @@
-// Opening a real serial port on Linux (the keldro_serial library): every
+// Opening a real serial port on Linux (the base_serial library): every
 // termios and modem-line call of the project lives in serial_port_posix.cc.
 //
 // Usable by any program; it needs nothing of KELDRO's procedure:
 //
-//   keldro::SerialOptions options;
+//   base::SerialOptions options;
 //   options.speed = 19200;
 //   options.hardware_flow = true;                 // RTS/CTS
-//   keldro::OpenedPort opened = keldro::OpenSerialDevice("/dev/ttyUSB0", options);
+//   base::OpenedPort opened = base::OpenSerialDevice("/dev/ttyUSB0", options);
 //   if (!opened.port) { report opened.error; }    // one line, nothing sent
 //   opened.port->SendText(bytes);                 // serial_port.h
 //   size_t put = opened.port->WriteSome(bytes);   // or: what fits now
 //   int n = opened.port->ReadBytes(buffer, sizeof buffer, 500);
 //   opened.port->Close();                         // also on destruction
 //
-// Call InstallExitGuard() (exit_guard.h) once at start-up so that a signal
+// Call InstallExitGuard() (guard/exit_guard.h) once at start-up so that a signal
 // that ends the program also restores the port and removes its lock file.
 #pragma once
 
@@ -21,9 +21,13 @@
 #include <memory>
 #include <string>
 
-#include "serial_port.h"
+#include "serial/serial_port.h"
 
-namespace keldro {
+namespace base {
+
+// The folder of UUCP lock files: $SERIAL_LOCK_DIR when set and not empty
+// (tests give each run a folder of its own), else /var/lock.
+std::string DefaultLockDir();
 
 struct SerialOptions {
   // Bits per second: 300, 1200, 2400, 4800, 9600, 19200, 38400, 57600,
@@ -33,7 +37,7 @@ struct SerialOptions {
   bool hardware_flow = false;
   // Where the UUCP lock file goes; a directory that does not exist means no
   // lock file (the port is still taken exclusively).
-  std::string lock_dir = "/var/lock";
+  std::string lock_dir = DefaultLockDir();
   // How long the device may take no output, while some is waiting to go,
   // before writes fail with kPortWriteStalled (a modem holding CTS off);
   // 0: writes wait as long as the device needs.
@@ -48,8 +52,10 @@ struct OpenedPort {
 
 // Opens `device` (a path: /dev/ttyUSB0, /dev/pts/3, ...): never waits for
 // carrier (O_NONBLOCK, O_NOCTTY; the descriptor stays non-blocking, and
-// reads and SendText wait in poll), takes the UUCP lock in `options.lock_dir` and the device
-// exclusively (TIOCEXCL), sets raw 8N1 at `options.speed` with modem status
+// reads and SendText wait in poll), takes the UUCP lock in `options.lock_dir`, the
+// device's flock (LOCK_EX, as picocom and other terminal programs take it;
+// a port another program holds so is refused) and the device exclusively
+// (TIOCEXCL), sets raw 8N1 at `options.speed` with modem status
 // lines ignored (CLOCAL) and RTS/CTS as asked, and raises DTR.  The
 // original settings come back on Close, on destruction and (with the exit
 // guard installed) on a signal.  On failure nothing has been sent, no lock
@@ -57,4 +63,4 @@ struct OpenedPort {
 OpenedPort OpenSerialDevice(const std::string& device,
                             const SerialOptions& options);
 
-}  // namespace keldro
+}  // namespace base

@@ -1,6 +1,6 @@
-#include "port_status.h"
+#include "serial/port_status.h"
 
-namespace keldro {
+namespace base {
 
 std::string StatusText(int16_t status) {
   switch (status) {
@@ -16,4 +16,4 @@ std::string StatusText(int16_t status) {
   return "fault " + std::to_string(status);
 }
 
-}  // namespace keldro
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "uucp_lock.h"
+#include "serial/uucp_lock.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "exit_guard.h"
+#include "guard/exit_guard.h"
 
-namespace keldro {
+namespace base {
 namespace {
 
 // The PID in an existing lock file (ASCII, the usual form), 0 when it
@@ -125,4 +125,4 @@ void UucpLock::Release() {
   path_.clear();
 }
 
-}  // namespace keldro
+}  // namespace base

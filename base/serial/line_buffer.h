@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace keldro {
+namespace base {
 
 class LineBuffer {
  public:
@@ -29,4 +29,4 @@ class LineBuffer {
   std::string pending_;
 };
 
-}  // namespace keldro
+}  // namespace base

@@ -3,12 +3,12 @@
 // port's settings and exclusive mark, its lock file and a terminal's
 // settings (KELDRO's keyboard).  The handler uses only async-signal-safe
 // calls, then ends the program by the same signal (status 128 + n).  Part
-// of keldro_serial: OpenSerialDevice and UucpLock guard what they take.
+// of base_guard: the serial library guards what it takes.
 #pragma once
 
 #include <termios.h>
 
-namespace keldro {
+namespace base {
 
 // Installs the handlers; call once, before the port is opened.  A signal
 // ignored when the program started stays ignored.
@@ -24,4 +24,4 @@ void UnguardLockFile();
 void GuardTerminal(int fd, const termios& original);
 void UnguardTerminal();
 
-}  // namespace keldro
+}  // namespace base

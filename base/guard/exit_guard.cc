@@ -1,4 +1,4 @@
-#include "exit_guard.h"
+#include "guard/exit_guard.h"
 
 #include <limits.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 
 #include <atomic>
 
-namespace keldro {
+namespace base {
 namespace {
 
 volatile sig_atomic_t g_port_fd = -1;
@@ -84,4 +84,4 @@ void GuardTerminal(int fd, const termios& original) {
 }
 void UnguardTerminal() { g_terminal_fd = -1; }
 
-}  // namespace keldro
+}  // namespace base

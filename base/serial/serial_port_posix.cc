@@ -1,9 +1,11 @@
-#include "serial_port_posix.h"
+#include "serial/serial_port_posix.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <string.h>
+#include <stdlib.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
@@ -11,11 +13,11 @@
 
 #include <algorithm>
 
-#include "exit_guard.h"
-#include "line_buffer.h"
-#include "uucp_lock.h"
+#include "guard/exit_guard.h"
+#include "serial/line_buffer.h"
+#include "serial/uucp_lock.h"
 
-namespace keldro {
+namespace base {
 namespace {
 
 // How long a read lets input gather once some has come.
@@ -291,6 +293,11 @@ OpenedPort Failure(const std::string& device, const std::string& reason) {
 
 }  // namespace
 
+std::string DefaultLockDir() {
+  const char* dir = getenv("SERIAL_LOCK_DIR");
+  return dir != nullptr && *dir != '\0' ? dir : "/var/lock";
+}
+
 OpenedPort OpenSerialDevice(const std::string& device,
                             const SerialOptions& options) {
   const speed_t speed_constant = SpeedConstant(options.speed);
@@ -310,6 +317,11 @@ OpenedPort OpenSerialDevice(const std::string& device,
     return Failure(device, reason);
   };
   if (!isatty(fd)) return fail("not a serial port");
+  // Released with the descriptor, on Close and on every way out.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    return fail(errno == EWOULDBLOCK ? std::string("in use by another program (it holds the port's flock)")
+                                     : why("cannot take its flock: "));
+  }
   if (ioctl(fd, TIOCEXCL) != 0) return fail(why("cannot take it exclusively: "));
   termios original;
   if (tcgetattr(fd, &original) != 0) return fail(why("cannot read its settings: "));
@@ -339,4 +351,4 @@ OpenedPort OpenSerialDevice(const std::string& device,
                                              options.write_stall_ms), ""};
 }
 
-}  // namespace keldro
+}  // namespace base

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "port_status.h"
+#include "serial/port_status.h"
 
-namespace keldro {
+namespace base {
 
 // ReadLine's and ReadBytes' result when the time-out ran out first.
 inline constexpr int kReadTimedOut = -8;
@@ -77,4 +77,4 @@ class SerialPort {
   int16_t status_ = kPortOk;
 };
 
-}  // namespace keldro
+}  // namespace base

@@ -1,11 +1,11 @@
-#include "line_buffer.h"
+#include "serial/line_buffer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace keldro {
+namespace base {
 namespace {
 
 // Lines cut from `input`, fed in pieces of `piece` bytes, with a line of
@@ -50,4 +50,4 @@ TEST(LineBufferTest, BytesAndClear) {
 }
 
 }  // namespace
-}  // namespace keldro
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "uucp_lock.h"
+#include "serial/uucp_lock.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -8,9 +8,10 @@
 #include <fstream>
 #include <vector>
 
-#include "testing/processes.h"
+#include "testkit/pty.h"
+#include "testkit/scratch.h"
 
-namespace keldro {
+namespace base {
 namespace {
 
 TEST(LockFileNameTest, NamesTheDeviceBelowDev) {
@@ -27,7 +28,7 @@ TEST(LockFileNameTest, NamesTheDeviceBelowDev) {
 // Several programs start on the same port at once and all find a lock left
 // by a process that is gone: exactly one of them gets the port.
 TEST(UucpLockTest, OneWinnerWhenManyFindTheSameStaleLock) {
-  const std::string dir = testing::TempDir("race");
+  const std::string dir = testkit::ScratchDir("race");
   const std::string device = "/dev/keldro-race-test";
   const std::string lock = dir + "/" + LockFileName(device);
   constexpr int kRivals = 6;
@@ -79,4 +80,4 @@ TEST(UucpLockTest, OneWinnerWhenManyFindTheSameStaleLock) {
 }
 
 }  // namespace
-}  // namespace keldro
+}  // namespace base

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace keldro {
+namespace base {
 
 inline constexpr int16_t kPortOk = 0;
 inline constexpr int16_t kPortReadFault = -1;   // a read failed, port still usable
@@ -18,4 +18,4 @@ inline constexpr int16_t kPortWriteStalled = -6;  // the device took no data for
 // A short text naming `status`; unknown values are named by number.
 std::string StatusText(int16_t status);
 
-}  // namespace keldro
+}  // namespace base
