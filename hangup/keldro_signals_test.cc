@@ -11,7 +11,7 @@
 
 #include "testing/processes.h"
 #include "testing/program_text.h"
-#include "uucp_lock.h"
+#include "serial/uucp_lock.h"
 
 namespace keldro {
 namespace {
@@ -25,7 +25,7 @@ using testing::StartOptions;
 const std::string kFirstCommand = "Setting Q0V1\n";
 
 std::string LockPath(const Simulator& sim) {
-  return "/var/lock/" + LockFileName(sim.path());
+  return testing::TestLockDir() + "/" + base::LockFileName(sim.path());
 }
 
 termios SettingsOf(const std::string& tty_path) {

@@ -25,6 +25,7 @@ using testing::LinkSim;
 using testing::ReadFile;
 using testing::StalledFarEnd;
 using testing::TempDir;
+using testing::TestLockDir;
 
 // A line rate whose incompressible record (a 1033-byte frame) takes 535 ms,
 // just below the viewer's 54 ms grid point of 540, so that the first
@@ -185,7 +186,7 @@ TEST(EndToEndTest, ASignalEndsARunWhoseWritesFindTheLineFull) {
   ASSERT_GE(slave, 0);
   termios before{};
   ASSERT_EQ(tcgetattr(slave, &before), 0);
-  const std::string lock = "/var/lock/LCK.." + far.slave_path().substr(5).replace(3, 1, "_");
+  const std::string lock = TestLockDir() + "/LCK.." + far.slave_path().substr(5).replace(3, 1, "_");
   Child send(Linktest({"send", far.slave_path(), "-n", "64"}), dir);
   ASSERT_TRUE(far.AnswerThenStall(64, 1)) << send.err();
   // All 64 records (66 KB) are queued once the replies are read; the line

@@ -1,6 +1,6 @@
 #include "modem_dialogue.h"
 
-#include "visible_text.h"
+#include "text/visible_text.h"
 
 namespace linktest {
 namespace {
@@ -101,7 +101,7 @@ void ModemDialogue::Line(const std::string& raw, int64_t now) {
   size_t first = raw.find_first_not_of(' ');
   if (first == std::string::npos) return;
   const std::string line = raw.substr(first, raw.find_last_not_of(' ') - first + 1);
-  note_("Modem: " + keldro::VisibleText(line));
+  note_("Modem: " + base::VisibleText(line));
   const bool ok = line == "OK";
   switch (step_) {
     case Step::kInit:
@@ -120,7 +120,7 @@ void ModemDialogue::Line(const std::string& raw, int64_t now) {
     case Step::kAnswering:
     case Step::kWaitRing:
       if (StartsWith(line, "CONNECT")) {
-        connect_ = keldro::VisibleText(line);
+        connect_ = base::VisibleText(line);
         finished_ = true;
       } else if (step_ == Step::kWaitRing && line == "RING") {
         Send("ATA\r");
@@ -128,7 +128,7 @@ void ModemDialogue::Line(const std::string& raw, int64_t now) {
         deadline_ = now + times_.connect_ms;
       } else if (step_ != Step::kWaitRing && IsCallFailure(line)) {
         Fail((step_ == Step::kDialling ? "dialling " + number_ : std::string("answering")) +
-             ": " + keldro::VisibleText(line));
+             ": " + base::VisibleText(line));
       }
       break;
     case Step::kHangingUp:

@@ -11,7 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "exit_guard.h"
+#include "guard/exit_guard.h"
 
 namespace linktest {
 namespace {
@@ -22,7 +22,7 @@ void NoteStop(int sig) {
   if (g_stop_signal == 0) {
     g_stop_signal = sig;
     // The next one ends the program at once, putting the port back.
-    keldro::InstallExitGuard();
+    base::InstallExitGuard();
   }
 }
 
@@ -71,7 +71,7 @@ int64_t PosixClock::NowMs() {
 }
 
 PosixStopSignals::PosixStopSignals() {
-  keldro::InstallExitGuard();  // SIGPIPE and the rest: restore and end
+  base::InstallExitGuard();  // SIGPIPE and the rest: restore and end
   struct sigaction action {};
   action.sa_handler = NoteStop;
   sigemptyset(&action.sa_mask);
