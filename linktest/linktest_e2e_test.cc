@@ -113,12 +113,35 @@ TEST(EndToEndTest, ADialledCallIsMadeAnsweredAndHungUp) {
   EXPECT_THAT(answer.out(), HasSubstr("Modem: RING"));
   for (const std::string& out : {send.out(), answer.out()}) {
     EXPECT_THAT(out, HasSubstr("Modem: CONNECT 57600"));
-    EXPECT_THAT(out, HasSubstr("Hanging up."));
+    EXPECT_THAT(out, Not(HasSubstr("Modem: AT")));  // no command echoes
+    EXPECT_THAT(out, Not(HasSubstr("Modem: +++")));
   }
+  // The caller hangs up; the answering end hears the carrier go.
+  EXPECT_THAT(send.out(), HasSubstr("Hanging up."));
+  EXPECT_THAT(answer.out(), HasSubstr("Modem: NO CARRIER\nThe caller hung up.\n"));
+  EXPECT_THAT(answer.out(), Not(HasSubstr("Hanging up.")));
   EXPECT_THAT(send.err() + answer.err(), Not(HasSubstr("could not hang up")));
   const Summary s = ReadSummary(dir, "vantor");
-  EXPECT_THAT(s.text, HasSubstr("CONNECT 57600, DTE 115200 bps, RTS/CTS"));
+  // A pseudo-terminal has no modem lines: RTS/CTS was asked, not given.
+  EXPECT_THAT(s.text, HasSubstr("CONNECT 57600, DTE 115200 bps, RTS/CTS asked, port without "
+                                "modem lines"));
   EXPECT_EQ(s.records, 2);
+}
+
+// A modem that answers by itself while linktest sends ATA on its RING.
+TEST(EndToEndTest, AModemThatAnswersByItselfIsTakenEveryTime) {
+  const std::string dir = TempDir("auto-answer");
+  LinkSim sim({"--bps", "57600", "--delay", "1", "--at", "--auto-answer"});
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    Child answer(Linktest({"answer", sim.b(), "--speed", "115200", "--answer-call"}), dir);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // its modem set up first
+    Child send(Linktest({"send", sim.a(), "--speed", "115200", "-n", "1", "--dial", "5551234",
+                         "--output", "run" + std::to_string(run)}),
+               dir);
+    EXPECT_EQ(send.Wait(), 0) << send.out() << send.err();
+    EXPECT_EQ(answer.Wait(), 0) << answer.out() << answer.err();
+  }
 }
 
 TEST(EndToEndTest, ADamagedLinkEndsTheRunWithoutATable) {
