@@ -31,9 +31,14 @@ const char* SignalName(int sig) {
   return "a signal";
 }
 
-bool Measuring(Phase phase) {
-  return phase == Phase::kCompressible || phase == Phase::kIncompressible ||
-         phase == Phase::kTurnaround;
+// The measuring phase `phase` is, as a message names it; "" for the others.
+std::string MeasuringPhase(Phase phase) {
+  switch (phase) {
+    case Phase::kCompressible: return "compressible transfer";
+    case Phase::kIncompressible: return "incompressible transfer";
+    case Phase::kTurnaround: return "turnaround test";
+    default: return "";
+  }
 }
 
 class Run {
@@ -161,7 +166,7 @@ class Run {
       const Progress p = sender.progress(now);
       if (s_.signals.Continued() != continued) {
         continued = s_.signals.Continued();
-        if (Measuring(p.phase) && stopped_in_.empty()) stopped_in_ = PhaseName(p.phase);
+        if (stopped_in_.empty()) stopped_in_ = MeasuringPhase(p.phase);
       }
       if (terminal) {
         if (pacer.Due(now, p.phase)) s_.console.DrawProgress(ProgressLine(p));
