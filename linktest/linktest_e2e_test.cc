@@ -89,12 +89,15 @@ TEST(EndToEndTest, TheViewerShowsTheRatesTheLineAllows) {
   EXPECT_EQ(answer.Wait(), 0) << answer.err();
   EXPECT_THAT(send.out(), HasSubstr("Table written to run1.tab: \"tabview run1\" shows it."));
   EXPECT_THAT(answer.out(), HasSubstr("Session complete."));
+  // The answering end's last frame left its port before the close.
+  EXPECT_THAT(send.out(), HasSubstr("The far end confirmed the end of the run."));
   EXPECT_EQ(send.err().find("linktest:"), std::string::npos) << send.err();
 
   const Summary s = ReadSummary(dir, "run1");
   EXPECT_EQ(s.records, 6);
   EXPECT_THAT(s.text, HasSubstr("End to end \xC3\xA9"));  // é, through code page 437
-  EXPECT_THAT(s.text, HasSubstr("direct link, DTE 115200 bps, RTS/CTS"));
+  EXPECT_THAT(s.text, HasSubstr("direct link, DTE 115200 bps, RTS/CTS asked, port without modem "
+                                "lines"));
   const double line_allows = kBps / 8.0;
   EXPECT_NEAR(s.incompressible_mean / line_allows, 1.0, 0.03) << s.text;
   EXPECT_GE(s.compressed_mean, 2.5 * s.incompressible_mean) << s.text;
