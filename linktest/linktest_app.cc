@@ -205,21 +205,27 @@ class Run {
   }
 
   AppResult WriteTable(const Sender& sender) {
-    const std::string title = o_.title.empty() ? "Link test " + s_.when : o_.title;
+    const std::string title =
+        stopped_in_.empty()
+            ? o_.title
+            : "STOPPED, not the link's times: " + (o_.title.empty() ? "Link test " + s_.when
+                                                                    : o_.title);
     const HeaderLines lines = {
-        TitleLine(stopped_in_.empty() ? title : "STOPPED, not the link's times: " + title, ""),
+        TitleLine(title, s_.when),
         LinkLine(connect_text_, o_.speed, o_.rts_cts, modem_lines_),
         DataLine(o_.count, o_.seed)};
     std::string kept;
     const std::string why =
         s_.files.WriteNew(table_name_, BuildTable(lines, sender.stamps().records()), &kept);
     if (!why.empty()) {
-      std::string shown = kept.substr(0, kept.size() - 4);  // tabview adds ".tab"
-      return Error(kExitTableUnusable,
-                   "cannot write " + table_name_ + ": " + why +
-                       (kept.empty() ? "; the results are lost"
-                                     : "; the results are kept in " + kept + ": \"tabview " +
-                                           shown + "\" shows them"));
+      if (kept.empty()) {
+        return Error(kExitTableUnusable,
+                     "cannot write " + table_name_ + ": " + why + "; the results are lost");
+      }
+      const std::string shown = kept.substr(0, kept.size() - 4);  // tabview adds ".tab"
+      return Error(kExitTableUnusable, "cannot write " + table_name_ + ": " + why +
+                                           "; the results are kept in " + kept +
+                                           ": \"tabview " + shown + "\" shows them");
     }
     table_written_ = true;
     std::string shown = o_.output.empty() ? "" : " " + o_.output;
