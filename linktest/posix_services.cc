@@ -67,13 +67,18 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-int64_t PosixClock::NowMs() {
+static int64_t ClockMs(clockid_t clock) {
   timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  clock_gettime(clock, &now);
   return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
 }
 
-PosixStopSignals::PosixStopSignals() {
+// How long the machine has been suspended since it started.
+static int64_t AsleepMs() { return ClockMs(CLOCK_BOOTTIME) - ClockMs(CLOCK_MONOTONIC); }
+
+int64_t PosixClock::NowMs() { return ClockMs(CLOCK_MONOTONIC); }
+
+PosixStopSignals::PosixStopSignals() : asleep_ms_(AsleepMs()) {
   keldro::InstallExitGuard();  // SIGABRT, and SIGPIPE ignored
   struct sigaction action {};
   action.sa_handler = NoteStop;
@@ -90,7 +95,12 @@ PosixStopSignals::PosixStopSignals() {
 
 int PosixStopSignals::Pending() { return g_stop_signal; }
 
-int PosixStopSignals::Continued() { return g_continued; }
+int PosixStopSignals::Continued() {
+  const int64_t asleep = AsleepMs();
+  if (asleep - asleep_ms_ > 100) ++suspends_;  // more than the two clocks' drift
+  asleep_ms_ = asleep;
+  return g_continued + suspends_;
+}
 
 void PosixConsole::Note(std::string_view line) {
   DrawProgress("");

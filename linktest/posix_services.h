@@ -16,12 +16,18 @@ class PosixClock : public Clock {
 // the run can hang up and put the port back; a second one ends the
 // program at once through KELDRO's exit guard (port, lock and temporary
 // file put back).  A signal ignored when the program started stays
-// ignored.  SIGCONT is counted.  Install once.
+// ignored.  SIGCONT is counted, and so is a suspend of the machine
+// (CLOCK_BOOTTIME running on while CLOCK_MONOTONIC stood still).  Install
+// once.
 class PosixStopSignals : public StopSignals {
  public:
   PosixStopSignals();
   int Pending() override;
   int Continued() override;
+
+ private:
+  int64_t asleep_ms_;   // CLOCK_BOOTTIME - CLOCK_MONOTONIC when last looked
+  int suspends_ = 0;
 };
 
 class PosixConsole : public Console {
