@@ -65,16 +65,16 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
   return 0;
 }
 
-}  // namespace
-
-static int64_t ClockMs(clockid_t clock) {
+int64_t ClockMs(clockid_t clock) {
   timespec now;
   clock_gettime(clock, &now);
   return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
 }
 
 // How long the machine has been suspended since it started.
-static int64_t AsleepMs() { return ClockMs(CLOCK_BOOTTIME) - ClockMs(CLOCK_MONOTONIC); }
+int64_t AsleepMs() { return ClockMs(CLOCK_BOOTTIME) - ClockMs(CLOCK_MONOTONIC); }
+
+}  // namespace
 
 int64_t PosixClock::NowMs() { return ClockMs(CLOCK_MONOTONIC); }
 
