@@ -1,5 +1,7 @@
 #include "posix_port.h"
 
+#include <sys/ioctl.h>
+
 #include <memory>
 
 #include "serial/serial_port_posix.h"
@@ -44,8 +46,16 @@ class KeldroPort : public Port {
     return {PortResult::kOk, n, ""};
   }
 
-  // Closing the port lets the driver send what it still holds.
-  PortResult Drain(int) override { return {}; }
+  PortResult Drain(int timeout_ms) override {
+    if (port_->AwaitSent(timeout_ms)) return {};
+    return {PortResult::kFailed, 0,
+            "output not taken within " + std::to_string(timeout_ms / 1000) + " s"};
+  }
+
+  int Carrier() override {
+    const int lines = port_->ModemLines();
+    return lines < 0 ? -1 : (lines & TIOCM_CD) != 0;
+  }
 
  private:
   bool failed() const { return port_->status() != base::kPortOk; }
@@ -88,7 +98,8 @@ OpenedLink PosixPortOpener::Open(const std::string& path, int speed, bool rts_ct
   options.write_stall_ms = stall_ms;
   base::OpenedPort opened = base::OpenSerialDevice(path, options);
   if (!opened.port) return {nullptr, opened.error};
-  return {std::make_unique<KeldroPort>(std::move(opened.port), stall_ms), ""};
+  const bool modem_lines = opened.port->ModemLines() >= 0;
+  return {std::make_unique<KeldroPort>(std::move(opened.port), stall_ms), "", modem_lines};
 }
 
 }  // namespace linktest

@@ -296,6 +296,21 @@ TEST(PtyPortCloseTest, RestoresTheOriginalSettings) {
   EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
 }
 
+// What was handed over just before the close still reaches the other
+// side (a goodbye), several times in a row: nothing is flushed away.
+TEST(PtyPortCloseTest, OutputHandedOverBeforeTheCloseArrives) {
+  for (int run = 0; run < 5; ++run) {
+    Pty pty;
+    OpenedPort opened = Open(pty.slave_path, 2400, testkit::ScratchDir("drain"));
+    ASSERT_TRUE(opened.port) << opened.error;
+    const std::string goodbye = "\x16" "b" + std::string(200, 'x');
+    ASSERT_EQ(opened.port->WriteSome(goodbye), goodbye.size());
+    EXPECT_TRUE(opened.port->AwaitSent(1000));
+    opened.port->Close();
+    EXPECT_EQ(ReadUntil(pty.master, goodbye.size()), goodbye) << "run " << run;
+  }
+}
+
 // errno of opening `path` as another, unprivileged user (0: it opened).
 // Root is not held off by TIOCEXCL, so a root test opens as nobody.
 int OpenErrorForOthers(const std::string& path) {
