@@ -148,11 +148,11 @@ class Run {
                                LinkLine(connect_text_, o_.speed, o_.rts_cts),
                                DataLine(o_.count, o_.seed)};
     std::string kept;
-    const std::string why =
+    const base::Status written =
         s_.files.WriteNew(table_name_, BuildTable(lines, sender.stamps().records()), &kept);
-    if (!why.empty()) {
+    if (!written.ok()) {
       return Error(kExitTableUnusable,
-                   "cannot write " + table_name_ + ": " + why +
+                   written.message() +
                        (kept.empty() ? "" : "; the results are kept in " + kept));
     }
     std::string shown = o_.output.empty() ? "" : " " + o_.output;

@@ -1,16 +1,16 @@
 #include "posix_services.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include "files/name_match.h"
+#include "files/posix_files.h"
 #include "guard/exit_guard.h"
 
 namespace linktest {
@@ -26,40 +26,15 @@ void NoteStop(int sig) {
   }
 }
 
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nowhere to say it
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-}
+// Writes a line where nothing is left to tell a failure.
+void WriteAll(int fd, std::string_view text) { base::WriteAll(fd, text); }
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
+// "cannot write NAME: " and the system's reason, or `why`.
+base::Status Failure(const std::string& name, int error) {
+  return base::ErrnoStatus(base::StatusCode::kCannotWrite, "cannot write " + name, error);
 }
-
-void SplitPath(const std::string& name, std::string* dir, std::string* base) {
-  const size_t slash = name.rfind('/');
-  *dir = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
-  *base = slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
-// Gives `from` the name `to` without replacing anything: renameat2 with
-// RENAME_NOREPLACE, else link and unlink.  Returns 0 or an errno value.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-#ifdef SYS_renameat2
-  if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 1u) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-#endif
-  if (link(from.c_str(), to.c_str()) != 0) return errno;
-  unlink(from.c_str());
-  return 0;
+base::Status Refusal(const std::string& name, const char* why) {
+  return base::Status(base::StatusCode::kCannotWrite, "cannot write " + name + ": " + why);
 }
 
 }  // namespace
@@ -107,63 +82,40 @@ void PosixConsole::ProgressNote(std::string_view line) {
 }
 
 bool PosixTableFiles::Exists(const std::string& name) {
-  std::string dir, base;
-  SplitPath(name, &dir, &base);
-  if (access(name.c_str(), F_OK) == 0) return true;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return false;
-  bool found = false;
-  while (dirent* e = readdir(d)) {
-    if (SameIgnoringCase(e->d_name, base)) found = true;
-  }
-  closedir(d);
-  return found;
+  return base::NameTaken(name, base::PosixNames());
 }
 
-std::string PosixTableFiles::WriteNew(const std::string& name, std::string_view bytes,
-                                      std::string* kept) {
+base::Status PosixTableFiles::WriteNew(const std::string& name, std::string_view bytes,
+                                       std::string* kept) {
   kept->clear();
-  std::string dir, base;
-  SplitPath(name, &dir, &base);
-  std::string temp = (dir == "." && name.find('/') == std::string::npos ? "" : dir + "/") +
-                     "." + base + ".part-XXXXXX";
+  std::string temp = base::HiddenTemporaryPattern(name, "part");
   const int fd = mkstemp(temp.data());
-  if (fd < 0) return strerror(errno);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const std::string why = n < 0 ? strerror(errno) : "short write";
-      close(fd);
-      unlink(temp.c_str());
-      return why;
-    }
-    done += static_cast<size_t>(n);
+  if (fd < 0) return Failure(name, errno);
+  if (const int error = base::WriteAll(fd, bytes)) {
+    close(fd);
+    unlink(temp.c_str());
+    return Failure(name, error);
   }
   if (fsync(fd) != 0 || close(fd) != 0) {
-    const std::string why = strerror(errno);
+    const int error = errno;
     unlink(temp.c_str());
-    return why;
+    return Failure(name, error);
   }
   chmod(temp.c_str(), 0644);
   if (Exists(name)) {
     *kept = temp;
-    return "it appeared during the run (or a name differing only in case did)";
+    return Refusal(name, "it appeared during the run (or a name differing only in case did)");
   }
-  if (const int error = RenameNoReplace(temp, name)) {
+  if (const int error = base::RenameNoReplace(temp, name)) {
     if (error == EEXIST) {
       *kept = temp;
-      return "it appeared during the run";
+      return Refusal(name, "it appeared during the run");
     }
     unlink(temp.c_str());
-    return strerror(error);
+    return Failure(name, error);
   }
-  if (const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
-  }
-  return "";
+  base::SyncDirectory(base::DirectoryOf(name));
+  return base::Status::Ok();
 }
 
 std::string LocalDateTime() {

@@ -36,8 +36,8 @@ class PosixConsole : public Console {
 class PosixTableFiles : public TableFiles {
  public:
   bool Exists(const std::string& name) override;
-  std::string WriteNew(const std::string& name, std::string_view bytes,
-                       std::string* kept) override;
+  base::Status WriteNew(const std::string& name, std::string_view bytes,
+                        std::string* kept) override;
 };
 
 // The local date and time, "2024-05-01 14:03".

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "status/status.h"
+
 namespace linktest {
 
 // The outcome of a port operation: ok, the device went away (a pulled
@@ -79,14 +81,17 @@ class TableFiles {
  public:
   virtual ~TableFiles() = default;
   // True when `name`, or a name that differs from it only in case, exists
-  // in its directory.
+  // in its directory as written (base::NameTaken, the rule of real and fake
+  // alike).
   virtual bool Exists(const std::string& name) = 0;
   // Writes `bytes` to a new file `name`, never replacing one: through a
-  // temporary file beside it that is flushed and then given the name.
-  // Returns "" on success, else why not; a failure leaves no file of that
-  // name, and says in `kept` where the bytes are if they were kept.
-  virtual std::string WriteNew(const std::string& name, std::string_view bytes,
-                               std::string* kept) = 0;
+  // hidden temporary beside it that is flushed and then given the name.
+  // Returns Ok, or a failure whose message says why not ("cannot write
+  // NAME: REASON"); a failure leaves
+  // no file of that name, and says in `kept` where the bytes are if they
+  // were kept.
+  virtual base::Status WriteNew(const std::string& name, std::string_view bytes,
+                                std::string* kept) = 0;
 };
 
 }  // namespace linktest

@@ -1,11 +1,26 @@
 #include "testing/fake_services.h"
 
+#include <vector>
+
+#include "files/name_match.h"
+#include "files/posix_files.h"
+
 namespace linktest::testing {
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return s;
+// The files as the name rule sees them: each file's directory is the part
+// of its name before the last slash.
+base::NameLookup Names(const std::map<std::string, std::string>& files) {
+  return {[&files](const std::string& path) {
+            return files.count(path) ? base::EntryKind::kRegular : base::EntryKind::kMissing;
+          },
+          [&files](const std::string& dir) {
+            std::vector<std::string> names;
+            for (const auto& [file, bytes] : files) {
+              if (base::DirectoryOf(file) == dir) names.push_back(base::BaseOf(file));
+            }
+            return names;
+          }};
 }
 
 }  // namespace
@@ -17,22 +32,21 @@ std::string FakeConsole::AllNotes() const {
 }
 
 bool FakeTableFiles::Exists(const std::string& name) {
-  for (const auto& [file, bytes] : files) {
-    if (Lower(file) == Lower(name)) return true;
-  }
-  return false;
+  return base::NameTaken(name, Names(files));
 }
 
-std::string FakeTableFiles::WriteNew(const std::string& name, std::string_view bytes,
+base::Status FakeTableFiles::WriteNew(const std::string& name, std::string_view bytes,
                                      std::string* kept) {
   kept->clear();
   if (Exists(name)) {
-    *kept = "." + name + ".part-1";
+    const std::string pattern = base::HiddenTemporaryPattern(name, "part");
+    *kept = pattern.substr(0, pattern.size() - 6) + "1";  // as mkstemp would fill it
     files[*kept] = std::string(bytes);
-    return "it appeared during the run";
+    return base::Status(base::StatusCode::kCannotWrite,
+                        "cannot write " + name + ": it appeared during the run");
   }
   files[name] = std::string(bytes);
-  return "";
+  return base::Status::Ok();
 }
 
 OpenedLink FakeOpener::Open(const std::string& p, int, bool, int) {

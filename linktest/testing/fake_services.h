@@ -31,8 +31,8 @@ class FakeConsole : public Console {
 class FakeTableFiles : public TableFiles {
  public:
   bool Exists(const std::string& name) override;
-  std::string WriteNew(const std::string& name, std::string_view bytes,
-                       std::string* kept) override;
+  base::Status WriteNew(const std::string& name, std::string_view bytes,
+                        std::string* kept) override;
   std::map<std::string, std::string> files;
 };
 

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "display/png_image.h"
-#include "platform/fd_writes.h"
+#include "files/posix_files.h"
 #include "core/screen_mode.h"
 
 namespace tabview {
@@ -47,7 +47,7 @@ std::string Joined(const std::string& dir, const std::string& file) {
 int WriteWhole(const std::string& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
-  if (const int e = WriteAllAt(fd, bytes.data(), bytes.size(), 0); e != 0) {
+  if (const int e = base::WriteAllAt(fd, bytes.data(), bytes.size(), 0); e != 0) {
     ::close(fd);
     return e;
   }
