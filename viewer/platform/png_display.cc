@@ -17,8 +17,7 @@ namespace {
 
 // Ok, or kCannotWrite naming `path` and errno's reason.
 Status WriteFailure(const std::string& path, int error) {
-  return Status(StatusCode::kCannotWrite,
-                path + ": cannot write the picture: " + std::strerror(error));
+  return ErrnoStatus(StatusCode::kCannotWrite, path + ": cannot write the picture", error);
 }
 
 // Makes the folder `dir` with the folders above it that are missing; 0, or
@@ -91,8 +90,8 @@ class PngDisplay : public Display {
     Status s = encoder_.Encode(screen, &png);
     if (!s.ok()) return s;
     if (const int e = MakeDirectories(dir_); e != 0)
-      return Status(StatusCode::kCannotWrite,
-                    dir_ + ": cannot create the picture directory: " + std::strerror(e));
+      return ErrnoStatus(StatusCode::kCannotWrite,
+                         dir_ + ": cannot create the picture directory", e);
     const std::string path = Joined(dir_, name + ".png");
     const std::string tmp = path + ".tmp";
     if (const int e = WriteWhole(tmp, png); e != 0) {
