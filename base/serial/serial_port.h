@@ -38,6 +38,10 @@ class SerialPort {
   // A failure, or a device that takes nothing for the port's stall limit
   // (kPortWriteStalled), sets status(); nothing reports how much went out.
   virtual void SendText(std::string_view text) = 0;
+  // Waits at most `timeout_ms` until the driver holds nothing more to send
+  // (TIOCOUTQ is 0); returns whether it came to that.  A fault sets
+  // status() and returns false.
+  virtual bool DrainOutput(int timeout_ms) = 0;
   // Hands the device as much of `bytes` as it takes now, never waiting;
   // returns how many it took (0 while it is full).  A failure sets
   // status() and returns 0; so does a device that has taken nothing for the

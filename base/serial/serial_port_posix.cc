@@ -77,6 +77,24 @@ class PosixSerialPort : public SerialPort {
     }
   }
 
+  bool DrainOutput(int timeout_ms) override {
+    const int64_t deadline = MonotonicMs() + timeout_ms;
+    for (;;) {
+      if (!Usable()) {
+        set_status(kPortGone);
+        return false;
+      }
+      int queued = 0;
+      if (ioctl(fd_, TIOCOUTQ, &queued) != 0) {
+        Fail(errno, kPortWriteFault);
+        return false;
+      }
+      if (queued == 0) return true;
+      if (MonotonicMs() >= deadline) return false;
+      poll(nullptr, 0, 10);
+    }
+  }
+
   size_t WriteSome(std::string_view bytes) override {
     return static_cast<size_t>(std::max<ssize_t>(TryWrite(bytes), 0));
   }

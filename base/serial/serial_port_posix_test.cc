@@ -241,6 +241,13 @@ TEST_F(PtyPortTest, PurgeInputDiscardsWhatWasNotYetRead) {
   EXPECT_EQ(Read(), std::make_pair(6, std::string("fresh\r")));
 }
 
+TEST_F(PtyPortTest, DrainOutputReturnsOnceNothingWaitsToBeSent) {
+  port().SendText("ATH0\r");
+  EXPECT_EQ(ReadFor(pty_.master, 200), "ATH0\r");
+  EXPECT_TRUE(port().DrainOutput(5000));
+  EXPECT_EQ(port().status(), kPortOk);
+}
+
 TEST_F(PtyPortTest, DtrDropOnAPseudoTerminalSetsTheStatus) {
   port().ClearStatus();
   port().SetDtr(0);

@@ -65,6 +65,8 @@ class FakePort : public base::SerialPort {
   void SendText(std::string_view text) override;
   // The fake device is never full: WriteSome takes everything, as SendText.
   size_t WriteSome(std::string_view bytes) override;
+  // Nothing is ever queued: the modem heard it all at once.
+  bool DrainOutput(int) override { return true; }
   // Room at once; input as ReadBytes would wait for it (the clock moves).
   base::PortReadiness AwaitReady(bool for_room, int timeout_ms) override;
   int ReadLine(char* buffer, int size, int timeout_ms,

@@ -86,20 +86,23 @@ PortReady FakeLinkPort::Wait(bool for_write, int timeout_ms) {
   return ready;
 }
 
-PortResult FakeLinkPort::Read(char* buffer, size_t capacity) {
+base::Status FakeLinkPort::Read(char* buffer, size_t capacity, size_t* count) {
+  *count = 0;
   if (vanish_at_ >= 0 && clock_.NowMs() >= vanish_at_) {
-    return {PortResult::kGone, 0, "the device has gone away"};
+    return base::Status(base::StatusCode::kCannotRead, "the device has gone away");
   }
   const size_t n = std::min(capacity, inbox_.size());
   inbox_.copy(buffer, n);
   inbox_.erase(0, n);
-  return {PortResult::kOk, n, ""};
+  *count = n;
+  return base::Status::Ok();
 }
 
-PortResult FakeLinkPort::Write(std::string_view bytes) {
+base::Status FakeLinkPort::Write(std::string_view bytes, size_t* count) {
+  *count = 0;
   const size_t queued = OutQueued();
   const size_t n = std::min(bytes.size(), room > queued ? room - queued : 0);
-  if (n == 0) return {};
+  if (n == 0) return base::Status::Ok();
   std::string chunk(bytes.substr(0, n));
   written_ += chunk;
   if (out_.damage) out_.damage(chunk, out_count_);
@@ -108,7 +111,8 @@ PortResult FakeLinkPort::Write(std::string_view bytes) {
   out_free_ = std::max(out_free_, static_cast<double>(now)) + n / out_.bytes_per_ms;
   out_flight_.push_back({static_cast<int64_t>(std::ceil(out_free_)) + out_.delay_ms, chunk});
   most_in_flight_ = std::max(most_in_flight_, OutQueued());
-  return {PortResult::kOk, n, ""};
+  *count = n;
+  return base::Status::Ok();
 }
 
 namespace {
