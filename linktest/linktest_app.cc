@@ -33,7 +33,7 @@ class Run {
                                        "--output NAME");
     }
     OpenedLink link = s_.opener.Open(o_.port, o_.speed, o_.rts_cts, o_.timeout_s * 1000);
-    if (!link.port) return Error(kExitPortUnusable, link.error);
+    if (!link.port) return Error(kExitPortUnusable, link.status.message());
     port_ = std::move(link.port);
     AppResult result = Connect();
     if (result.exit_status == 0 && result.signal == 0) result = Play();

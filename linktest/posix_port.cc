@@ -87,8 +87,8 @@ OpenedLink PosixPortOpener::Open(const std::string& path, int speed, bool rts_ct
   if (!lock_dir_.empty()) options.lock_dir = lock_dir_;
   options.write_stall_ms = stall_ms;
   base::OpenedPort opened = base::OpenSerialDevice(path, options);
-  if (!opened.port) return {nullptr, opened.error};
-  return {std::make_unique<KeldroPort>(std::move(opened.port), stall_ms), ""};
+  if (!opened.port) return {nullptr, opened.status};
+  return {std::make_unique<KeldroPort>(std::move(opened.port), stall_ms), base::Status::Ok()};
 }
 
 }  // namespace linktest
