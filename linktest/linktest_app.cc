@@ -59,10 +59,9 @@ class Run {
     }
     if (o_.mode == Options::Mode::kSend) {
       // Found out now, not after the run: the folder, the rights, the room.
-      const std::string why = s_.files.Reserve(table_name_, TableBytes(o_.count));
-      if (!why.empty()) {
-        return Error(kExitTableUnusable,
-                     "cannot write " + table_name_ + ": " + why + "; nothing was sent");
+      if (const base::Status room = s_.files.Reserve(table_name_, TableBytes(o_.count));
+          !room.ok()) {
+        return Error(kExitTableUnusable, room.message() + "; nothing was sent");
       }
     }
     OpenedLink link = s_.opener.Open(o_.port, o_.speed, o_.rts_cts, o_.timeout_s * 1000);
@@ -215,16 +214,12 @@ class Run {
         LinkLine(connect_text_, o_.speed, o_.rts_cts, modem_lines_),
         DataLine(o_.count, o_.seed)};
     std::string kept;
-    const std::string why =
+    const base::Status written =
         s_.files.WriteNew(table_name_, BuildTable(lines, sender.stamps().records()), &kept);
-    if (!why.empty()) {
-      if (kept.empty()) {
-        return Error(kExitTableUnusable,
-                     "cannot write " + table_name_ + ": " + why + "; the results are lost");
-      }
+    if (!written.ok()) {
+      if (kept.empty()) return Error(kExitTableUnusable, written.message() + "; the results are lost");
       const std::string shown = kept.substr(0, kept.size() - 4);  // tabview adds ".tab"
-      return Error(kExitTableUnusable, "cannot write " + table_name_ + ": " + why +
-                                           "; the results are kept in " + kept +
+      return Error(kExitTableUnusable, written.message() + "; the results are kept in " + kept +
                                            ": \"tabview " + shown + "\" shows them");
     }
     table_written_ = true;

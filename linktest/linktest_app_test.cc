@@ -139,12 +139,12 @@ TEST(AppTest, TheTablesRoomIsMadeSureOfBeforeThePortOpens) {
 
   App reserved;
   reserved.files.on_write = [&] {
-    EXPECT_EQ(reserved.files.files.count(".run1.tab.part"), 1u);  // made before the run
+    EXPECT_EQ(reserved.files.files.count(".run1.tab.part-XXXXXX"), 1u);  // made before the run
   };
   EXPECT_EQ(reserved.Run({"send", "/dev/ttyUSB0", "-n", "3", "--output", "run1"}).exit_status,
             kExitDone);
   EXPECT_EQ(reserved.files.reserved, 240u + (2 * 3 + 6) * 8);
-  EXPECT_EQ(reserved.files.files.count(".run1.tab.part"), 0u);
+  EXPECT_EQ(reserved.files.files.count(".run1.tab.part-XXXXXX"), 0u);
 
   App failed;
   failed.files.write_error = "No space left on device";
