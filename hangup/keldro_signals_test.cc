@@ -137,3 +137,25 @@ INSTANTIATE_TEST_SUITE_P(Signals, KeldroIgnoredSignalTest,
 
 }  // namespace
 }  // namespace keldro
+
+namespace keldro {
+namespace {
+
+// `KELDRO 1 | head -1`: standard output goes away; the hang-up goes on to
+// its end, and the failed output is told on standard error at the end.
+TEST(KeldroOutputTest, OutputGoneAwayDoesNotStopTheHangUp) {
+  Simulator sim("echo");
+  StartOptions options;
+  options.env = {{"COMA", sim.path()}, {"DTE", std::nullopt}};
+  options.output_gone = true;
+  StartedProgram keldro({KELDRO_BINARY, "1"}, options);
+  const RunResult r = keldro.Finish();
+  EXPECT_EQ(r.status, 0);  // Dis-connected: ATH0 drew OK
+  EXPECT_EQ(r.err, "KELDRO: cannot write standard output: Broken pipe.\n");
+  const bool lock_left = std::filesystem::exists(LockPath(sim));
+  if (lock_left) std::filesystem::remove(LockPath(sim));
+  EXPECT_FALSE(lock_left);
+}
+
+}  // namespace
+}  // namespace keldro

@@ -1,5 +1,7 @@
 #include "posix_port.h"
 
+#include <sys/ioctl.h>
+
 #include <memory>
 
 #include "serial/serial_port_posix.h"
@@ -10,8 +12,7 @@ namespace {
 // linktest's Port on a base::SerialPort.  Nothing waits longer than
 // asked: Wait polls for input and, when there is something to send, for
 // room; Write hands over what fits now.  A line that takes nothing for
-// `stall_ms` (a modem holding CTS off) fails the next Write.  Bytes read
-// wait in the serial port's own buffer until Read takes them.
+// `stall_ms` (a modem holding CTS off) fails the next Write.
 class KeldroPort : public Port {
  public:
   KeldroPort(std::unique_ptr<base::SerialPort> port, int stall_ms)
@@ -21,60 +22,69 @@ class KeldroPort : public Port {
   PortReady Wait(bool for_write, int timeout_ms) override {
     PortReady ready;
     if (!failed()) {
-      const base::PortReadiness found = port_->AwaitReady(for_write, timeout_ms);
-      ready.readable = found.input;
+      const base::PortReadiness found =
+          port_->AwaitReady(for_write, inbox_.empty() ? timeout_ms : 0);
+      if (found.input) Fill();
       ready.writable = found.room && !failed();
     }
-    ready.readable = ready.readable || failed();
+    ready.readable = !inbox_.empty() || failed();
     return ready;
   }
 
-  // What has come, from the serial port's one read buffer.
-  base::Status Read(char* buffer, size_t capacity, size_t* count) override {
-    *count = 0;
-    if (failed()) return Failure();
-    const int n = port_->ReadBytes(buffer, static_cast<int>(capacity), 0);
-    if (failed()) return Failure();
-    if (n > 0) *count = static_cast<size_t>(n);
-    return base::Status::Ok();
+  PortResult Read(char* buffer, size_t capacity) override {
+    if (inbox_.empty() && failed()) return Failure();
+    const size_t n = std::min(capacity, inbox_.size());
+    inbox_.copy(buffer, n);
+    inbox_.erase(0, n);
+    return {PortResult::kOk, n, ""};
   }
 
-  base::Status Write(std::string_view bytes, size_t* count) override {
-    *count = 0;
+  PortResult Write(std::string_view bytes) override {
     if (failed()) return Failure();
     const size_t n = port_->WriteSome(bytes);
     if (failed()) return Failure();
-    *count = n;
-    return base::Status::Ok();
+    return {PortResult::kOk, n, ""};
   }
 
-  base::Status Drain(int timeout_ms) override {
-    if (failed()) return Failure();
-    if (port_->DrainOutput(timeout_ms)) return base::Status::Ok();
-    if (failed()) return Failure();
-    return base::Status(base::StatusCode::kInternal, "the port did not send everything in time");
+  PortResult Drain(int timeout_ms) override {
+    if (port_->AwaitSent(timeout_ms)) return {};
+    return {PortResult::kFailed, 0,
+            "output not taken within " + std::to_string(timeout_ms / 1000) + " s"};
+  }
+
+  int Carrier() override {
+    const int lines = port_->ModemLines();
+    return lines < 0 ? -1 : (lines & TIOCM_CD) != 0;
   }
 
  private:
   bool failed() const { return port_->status() != base::kPortOk; }
 
-  // The port's fault as one line.
-  base::Status Failure() const {
+  // Takes what has come (after AwaitReady found it: no wait).
+  void Fill() {
+    char buffer[4096];
+    const int n = port_->ReadBytes(buffer, sizeof buffer, 0);
+    if (n > 0) inbox_.append(buffer, static_cast<size_t>(n));
+  }
+
+  PortResult Failure() const {
+    PortResult r;
     const int16_t status = port_->status();
-    std::string reason;
+    r.code = status == base::kPortGone ? PortResult::kGone : PortResult::kFailed;
     if (status == base::kPortGone) {
-      reason = "the device has gone away";
+      r.reason = "the device has gone away";
     } else if (status == base::kPortWriteStalled) {
-      reason = "the port has taken nothing for " + std::to_string(stall_ms_ / 1000) +
-               " s (flow control held off: a stalled modem, or CTS not wired?)";
+      r.reason = "the port has taken nothing for " + std::to_string(stall_ms_ / 1000) +
+                 " s (flow control held off: a stalled modem, or CTS not wired?)";
     } else {
-      reason = base::StatusText(status);
+      r.reason = base::StatusText(status);
     }
-    return base::Status(base::StatusCode::kInternal, reason);
+    return r;
   }
 
   std::unique_ptr<base::SerialPort> port_;
   int stall_ms_;
+  std::string inbox_;
 };
 
 }  // namespace
@@ -88,7 +98,9 @@ OpenedLink PosixPortOpener::Open(const std::string& path, int speed, bool rts_ct
   options.write_stall_ms = stall_ms;
   base::OpenedPort opened = base::OpenSerialDevice(path, options);
   if (!opened.port) return {nullptr, opened.status};
-  return {std::make_unique<KeldroPort>(std::move(opened.port), stall_ms), base::Status::Ok()};
+  const bool modem_lines = opened.port->ModemLines() >= 0;
+  return {std::make_unique<KeldroPort>(std::move(opened.port), stall_ms), base::Status::Ok(),
+          modem_lines};
 }
 
 }  // namespace linktest

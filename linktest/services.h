@@ -13,15 +13,22 @@
 
 namespace linktest {
 
+// The outcome of a port operation: ok, the device went away (a pulled
+// adapter, the other side of a pseudo-terminal closed), or another failure.
+struct PortResult {
+  enum Code { kOk, kGone, kFailed };
+  Code code = kOk;
+  size_t count = 0;      // bytes read or written
+  std::string reason;    // for kGone and kFailed
+  bool ok() const { return code == kOk; }
+};
+
 struct PortReady {
   bool readable = false;
   bool writable = false;
 };
 
 // An open serial port in raw mode.  Nothing blocks longer than asked.
-// Failures are Status values whose message says what happened to the
-// port ("the device has gone away": a pulled adapter, the other side of a
-// pseudo-terminal closed); after one the port is of no more use.
 class Port {
  public:
   virtual ~Port() = default;
@@ -29,15 +36,16 @@ class Port {
   // until more can be written.  A device that went away counts as
   // readable: the next Read says so.
   virtual PortReady Wait(bool for_write, int timeout_ms) = 0;
-  // Reads what has come, at most `capacity` bytes, without waiting; `*count`
-  // gets how many (0 after a failure).
-  virtual base::Status Read(char* buffer, size_t capacity, size_t* count) = 0;
-  // Writes as much of `bytes` as fits now, without waiting; `*count` gets
-  // how many went (0 after a failure).
-  virtual base::Status Write(std::string_view bytes, size_t* count) = 0;
+  // Reads what has come, at most `capacity` bytes, without waiting.
+  virtual PortResult Read(char* buffer, size_t capacity) = 0;
+  // Writes as much of `bytes` as fits now, without waiting.
+  virtual PortResult Write(std::string_view bytes) = 0;
   // Waits at most `timeout_ms` until everything written has left the
-  // driver; a failure when the time ran out first or the port failed.
-  virtual base::Status Drain(int timeout_ms) = 0;
+  // port; kFailed when some is still queued then (nothing is discarded).
+  virtual PortResult Drain(int timeout_ms) = 0;
+  // The carrier (DCD): 1 on, 0 off, -1 unknown (a port without modem
+  // lines).
+  virtual int Carrier() { return -1; }
 };
 
 // A monotonic clock in milliseconds.
@@ -47,12 +55,15 @@ class Clock {
   virtual int64_t NowMs() = 0;
 };
 
-// The signals that end a run (SIGINT, SIGTERM, SIGHUP).
+// The signals that end a run (SIGINT, SIGTERM, SIGHUP, SIGQUIT), and
+// stops of the program (Ctrl-Z, SIGSTOP: seen when it continues).
 class StopSignals {
  public:
   virtual ~StopSignals() = default;
   // The first such signal that came, 0 when none did.
   virtual int Pending() = 0;
+  // How many times the program was stopped and continued so far.
+  virtual int Continued() { return 0; }
 };
 
 // Standard output and standard error.
@@ -80,14 +91,24 @@ class TableFiles {
   // in its directory as written (base::NameTaken, the rule of real and fake
   // alike).
   virtual bool Exists(const std::string& name) = 0;
-  // Writes `bytes` to a new file `name`, never replacing one: through a
-  // hidden temporary beside it that is flushed and then given the name.
-  // Returns Ok, or a failure whose message says why not ("cannot write
-  // NAME: REASON"); a failure leaves
-  // no file of that name, and says in `kept` where the bytes are if they
-  // were kept.
+  // Makes sure `size` bytes can be written as `name` before anything is
+  // measured: creates the hidden temporary file beside it and reserves
+  // the room.  Returns Ok, or a failure whose message says why not
+  // ("cannot write NAME: REASON"); a failure leaves nothing behind.
+  virtual base::Status Reserve(const std::string& name, size_t size) {
+    (void)name, (void)size;
+    return base::Status::Ok();
+  }
+  // Writes `bytes` to a new file `name`, never replacing one: through the
+  // reserved temporary file (or a new one) that is flushed and then given
+  // the name.  Returns Ok, or a failure whose message says why not
+  // ("cannot write NAME: REASON"); a failure leaves no file of that name,
+  // and keeps the bytes, when it can, in a file whose name tabview opens,
+  // named in `kept`.
   virtual base::Status WriteNew(const std::string& name, std::string_view bytes,
                                 std::string* kept) = 0;
+  // Removes the reserved file when no table was written.
+  virtual void Discard() {}
 };
 
 }  // namespace linktest

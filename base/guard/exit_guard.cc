@@ -15,6 +15,8 @@ volatile sig_atomic_t g_port_fd = -1;
 termios g_port_original;
 volatile sig_atomic_t g_lock_set = 0;
 char g_lock_path[PATH_MAX];
+volatile sig_atomic_t g_temp_set = 0;
+char g_temp_path[PATH_MAX];
 volatile sig_atomic_t g_terminal_fd = -1;
 termios g_terminal_original;
 
@@ -26,6 +28,7 @@ void RestoreAndDie(int sig) {
     close(g_port_fd);
   }
   if (g_lock_set) unlink(g_lock_path);
+  if (g_temp_set) unlink(g_temp_path);
   // Only while we have the terminal: in the background it is the shell's,
   // and tcsetattr would stop us here.
   if (g_terminal_fd >= 0) {
@@ -44,10 +47,12 @@ void InstallExitGuard() {
   struct sigaction action {};
   action.sa_handler = RestoreAndDie;
   sigemptyset(&action.sa_mask);
-  // SIGPIPE too: output into a pipe whose reader has gone ends the run.
   // SIGQUIT: Ctrl-\ on the keyboard, whose signal keys stay on.  SIGABRT:
   // abort() ends the program through it after the handler returns.
-  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGABRT};
+  const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+  // Output into a pipe whose reader has gone (KELDRO 1 | head -1) fails
+  // as a write (EPIPE) that the program reports; the work goes on.
+  signal(SIGPIPE, SIG_IGN);
   for (int sig : kSignals) sigaddset(&action.sa_mask, sig);
   for (int sig : kSignals) {
     // A signal ignored when the program started (nohup, trap '' INT)
@@ -76,6 +81,14 @@ void GuardLockFile(const char* path) {
   g_lock_set = 1;
 }
 void UnguardLockFile() { g_lock_set = 0; }
+
+void GuardTempFile(const char* path) {
+  strncpy(g_temp_path, path, sizeof g_temp_path - 1);
+  g_temp_path[sizeof g_temp_path - 1] = '\0';
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_temp_set = 1;
+}
+void UnguardTempFile() { g_temp_set = 0; }
 
 void GuardTerminal(int fd, const termios& original) {
   g_terminal_original = original;

@@ -1,7 +1,8 @@
 // What must be put back when a program of the project is stopped by a
-// signal (SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGABRT): the serial
-// port's settings and exclusive mark, its lock file and a terminal's
-// settings (KELDRO's keyboard).  The handler uses only async-signal-safe
+// signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT): the serial port's
+// settings and exclusive mark, its lock file, a temporary file and a
+// terminal's settings (KELDRO's keyboard).  SIGPIPE is ignored: a write
+// into a pipe nobody reads fails with EPIPE instead.  The handler uses only async-signal-safe
 // calls, then ends the program by the same signal (status 128 + n).  Part
 // of base_guard: the serial library guards what it takes.
 #pragma once
@@ -21,6 +22,8 @@ void GuardPort(int fd, const termios& original);
 void UnguardPort();
 void GuardLockFile(const char* path);
 void UnguardLockFile();
+void GuardTempFile(const char* path);  // removed: a file not yet finished
+void UnguardTempFile();
 void GuardTerminal(int fd, const termios& original);
 void UnguardTerminal();
 

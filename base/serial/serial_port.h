@@ -13,6 +13,9 @@ namespace base {
 // ReadLine's and ReadBytes' result when the time-out ran out first.
 inline constexpr int kReadTimedOut = -8;
 
+// How long Close waits for queued output to leave before it discards it.
+inline constexpr int kCloseDrainMs = 2000;
+
 // What SerialPort::AwaitReady found.
 struct PortReadiness {
   bool input = false;  // bytes to read, or a fault (status() set)
@@ -38,10 +41,6 @@ class SerialPort {
   // A failure, or a device that takes nothing for the port's stall limit
   // (kPortWriteStalled), sets status(); nothing reports how much went out.
   virtual void SendText(std::string_view text) = 0;
-  // Waits at most `timeout_ms` until the driver holds nothing more to send
-  // (TIOCOUTQ is 0); returns whether it came to that.  A fault sets
-  // status() and returns false.
-  virtual bool DrainOutput(int timeout_ms) = 0;
   // Hands the device as much of `bytes` as it takes now, never waiting;
   // returns how many it took (0 while it is full).  A failure sets
   // status() and returns 0; so does a device that has taken nothing for the
@@ -67,11 +66,20 @@ class SerialPort {
   // kReadTimedOut when nothing came; a fault sets status() and returns 0.
   // Bytes left over by ReadLine come first.
   virtual int ReadBytes(char* buffer, int size, int timeout_ms) = 0;
+  // Waits at most `timeout_ms` until every byte handed over has left the
+  // device (its output queue is empty); returns whether it has.  Nothing
+  // is discarded.
+  virtual bool AwaitSent(int timeout_ms) { (void)timeout_ms; return true; }
+  // The modem lines (TIOCM_* bits), or -1 when the device has none (a
+  // pseudo-terminal) or has gone.
+  virtual int ModemLines() { return -1; }
   // State 0 drops DTR, anything else raises it.  A failure (a
   // pseudo-terminal has no DTR) sets status().
   virtual void SetDtr(int state) = 0;
-  // Restores the port's original settings and releases it (lock file,
-  // exclusive mark).  Safe to call more than once.
+  // Lets output still queued leave for a moment (at most kCloseDrainMs),
+  // then restores the port's original settings and releases it (lock
+  // file, exclusive mark); only output the device did not take by then is
+  // discarded.  Safe to call more than once.
   virtual void Close() = 0;
 
  protected:

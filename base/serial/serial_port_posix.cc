@@ -77,24 +77,6 @@ class PosixSerialPort : public SerialPort {
     }
   }
 
-  bool DrainOutput(int timeout_ms) override {
-    const int64_t deadline = MonotonicMs() + timeout_ms;
-    for (;;) {
-      if (!Usable()) {
-        set_status(kPortGone);
-        return false;
-      }
-      int queued = 0;
-      if (ioctl(fd_, TIOCOUTQ, &queued) != 0) {
-        Fail(errno, kPortWriteFault);
-        return false;
-      }
-      if (queued == 0) return true;
-      if (MonotonicMs() >= deadline) return false;
-      poll(nullptr, 0, 10);
-    }
-  }
-
   size_t WriteSome(std::string_view bytes) override {
     return static_cast<size_t>(std::max<ssize_t>(TryWrite(bytes), 0));
   }
@@ -169,6 +151,22 @@ class PosixSerialPort : public SerialPort {
     }
   }
 
+  bool AwaitSent(int timeout_ms) override {
+    const int64_t deadline = MonotonicMs() + timeout_ms;
+    for (;;) {
+      int queued = 0;
+      if (!Usable() || ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return true;
+      if (MonotonicMs() >= deadline) return false;
+      poll(nullptr, 0, 10);  // a signal ends a slice early, not the wait
+    }
+  }
+
+  int ModemLines() override {
+    int bits = 0;
+    if (!Usable() || ioctl(fd_, TIOCMGET, &bits) != 0) return -1;
+    return bits;
+  }
+
   void SetDtr(int state) override {
     if (!Usable()) {
       set_status(kPortGone);
@@ -182,6 +180,9 @@ class PosixSerialPort : public SerialPort {
 
   void Close() override {
     if (fd_ < 0) return;
+    // What was handed over is meant to go: a goodbye written just before
+    // the close must not be thrown away.
+    const bool sent = AwaitSent(kCloseDrainMs);
     // Restored before the signal handler forgets the port, so that a
     // signal arriving meanwhile cannot leave it raw.
     tcsetattr(fd_, TCSANOW, &original_);
@@ -189,10 +190,11 @@ class PosixSerialPort : public SerialPort {
     // device open: take it off.
     ioctl(fd_, TIOCNXCL);
     UnguardPort();
-    // Every send has been waited for by now; what is still queued is what a
-    // device holding CTS off never took, and close() would otherwise wait
-    // up to the driver's closing time (30 s) for it.
-    tcflush(fd_, TCOFLUSH);
+    // What is still queued is what a device holding CTS off never took,
+    // and close() would otherwise wait up to the driver's closing time
+    // (30 s) for it.  Only then: on a pseudo-terminal a flush also drops
+    // bytes on their way to the other side.
+    if (!sent) tcflush(fd_, TCOFLUSH);
     close(fd_);
     fd_ = -1;
     if (lock_) lock_->Release();

@@ -241,13 +241,6 @@ TEST_F(PtyPortTest, PurgeInputDiscardsWhatWasNotYetRead) {
   EXPECT_EQ(Read(), std::make_pair(6, std::string("fresh\r")));
 }
 
-TEST_F(PtyPortTest, DrainOutputReturnsOnceNothingWaitsToBeSent) {
-  port().SendText("ATH0\r");
-  EXPECT_EQ(ReadFor(pty_.master, 200), "ATH0\r");
-  EXPECT_TRUE(port().DrainOutput(5000));
-  EXPECT_EQ(port().status(), kPortOk);
-}
-
 TEST_F(PtyPortTest, DtrDropOnAPseudoTerminalSetsTheStatus) {
   port().ClearStatus();
   port().SetDtr(0);
@@ -301,6 +294,21 @@ TEST(PtyPortCloseTest, RestoresTheOriginalSettings) {
   EXPECT_EQ(after.c_cflag, before.c_cflag);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+}
+
+// What was handed over just before the close still reaches the other
+// side (a goodbye), several times in a row: nothing is flushed away.
+TEST(PtyPortCloseTest, OutputHandedOverBeforeTheCloseArrives) {
+  for (int run = 0; run < 5; ++run) {
+    Pty pty;
+    OpenedPort opened = Open(pty.slave_path, 2400, testkit::ScratchDir("drain"));
+    ASSERT_TRUE(opened.port) << opened.status.message();
+    const std::string goodbye = "\x16" "b" + std::string(200, 'x');
+    ASSERT_EQ(opened.port->WriteSome(goodbye), goodbye.size());
+    EXPECT_TRUE(opened.port->AwaitSent(1000));
+    opened.port->Close();
+    EXPECT_EQ(ReadUntil(pty.master, goodbye.size()), goodbye) << "run " << run;
+  }
 }
 
 // errno of opening `path` as another, unprivileged user (0: it opened).

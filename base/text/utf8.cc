@@ -35,4 +35,13 @@ Utf8Char DecodeUtf8(std::string_view bytes) {
   return {Utf8State::kValid, cp, length};
 }
 
+size_t Utf8RefusedLength(std::string_view bytes) {
+  size_t length = 1;
+  for (size_t n = 2; n <= bytes.size() && n <= 4; ++n) {
+    if (DecodeUtf8(bytes.substr(0, n)).state != Utf8State::kIncomplete) break;
+    length = n;
+  }
+  return length;
+}
+
 }  // namespace base

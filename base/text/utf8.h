@@ -26,6 +26,12 @@ struct Utf8Char {
 // and goes on with the next).
 Utf8Char DecodeUtf8(std::string_view bytes);
 
+// The length of the longest valid beginning of a character at the front
+// of `bytes` (not empty) that the bytes break off, at least 1: the bytes one
+// refused character stands for (a maximal subpart), where DecodeUtf8 says
+// kInvalid.
+size_t Utf8RefusedLength(std::string_view bytes);
+
 // True when `byte` can only continue a character (10xxxxxx).
 inline bool IsUtf8Continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 

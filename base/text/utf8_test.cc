@@ -48,4 +48,17 @@ TEST(Utf8Test, DecodesEachLengthAndRefusesWhatIsNoCharacter) {
 }
 
 }  // namespace
+// A refused character stands for the valid beginning that was broken off.
+TEST(Utf8Test, ARefusedCharacterTakesTheBeginningThatWasBrokenOff) {
+  const struct {
+    const char* bytes;
+    size_t length;
+  } cases[] = {
+      {"\xff", 1},          {"\x80\x80", 1},          {"\xc0\x80", 1},  // never a beginning
+      {"\xe2\x82z", 2},     {"\xf0\x9f\x98z", 3},     {"\xe2z", 1},
+      {"\xed\xa0\x80", 1},  // a surrogate's second byte already breaks it
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8RefusedLength(c.bytes), c.length) << c.bytes;
+}
+
 }  // namespace base

@@ -15,9 +15,12 @@
 
 #include "serial/line_buffer.h"
 #include "services.h"
-#include "testing/modem_model.h"
+#include "sim/modem_model.h"
 
 namespace keldro::testing {
+
+using sim::ModemBehaviour;
+using sim::ModemModel;
 
 // Operations in the order they happened ("pause 3", "purge-in", "send
 // ATH0\r", "dtr 0", "close", ...), shared by the clock and the port.
@@ -65,8 +68,6 @@ class FakePort : public base::SerialPort {
   void SendText(std::string_view text) override;
   // The fake device is never full: WriteSome takes everything, as SendText.
   size_t WriteSome(std::string_view bytes) override;
-  // Nothing is ever queued: the modem heard it all at once.
-  bool DrainOutput(int) override { return true; }
   // Room at once; input as ReadBytes would wait for it (the clock moves).
   base::PortReadiness AwaitReady(bool for_room, int timeout_ms) override;
   int ReadLine(char* buffer, int size, int timeout_ms,

@@ -124,6 +124,10 @@ StartedProgram::StartedProgram(const std::vector<std::string>& argv,
   close(out[1]);
   close(err[1]);
   out_ = out[0];
+  if (options.output_gone) {
+    close(out_);
+    out_ = -1;
+  }
   err_ = err[0];
 }
 
@@ -153,7 +157,7 @@ void StartedProgram::Signal(int sig) { kill(pid_, sig); }
 
 RunResult StartedProgram::Finish() {
   RunResult result;
-  result.out = seen_ + Drain(out_);
+  result.out = seen_ + (out_ >= 0 ? Drain(out_) : "");
   result.err = Drain(err_);
   int status = 0;
   waitpid(pid_, &status, 0);

@@ -45,6 +45,9 @@ struct StartOptions {
   // Signals ignored when the program starts, as nohup or `trap '' INT`
   // leave them.
   std::vector<int> ignored;
+  // Standard output is a pipe nobody reads any more (as `| head -1` once
+  // head has gone).
+  bool output_gone = false;
 };
 
 // A program running while the test watches its output and signals it.  No

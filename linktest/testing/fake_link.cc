@@ -86,23 +86,20 @@ PortReady FakeLinkPort::Wait(bool for_write, int timeout_ms) {
   return ready;
 }
 
-base::Status FakeLinkPort::Read(char* buffer, size_t capacity, size_t* count) {
-  *count = 0;
+PortResult FakeLinkPort::Read(char* buffer, size_t capacity) {
   if (vanish_at_ >= 0 && clock_.NowMs() >= vanish_at_) {
-    return base::Status(base::StatusCode::kCannotRead, "the device has gone away");
+    return {PortResult::kGone, 0, "the device has gone away"};
   }
   const size_t n = std::min(capacity, inbox_.size());
   inbox_.copy(buffer, n);
   inbox_.erase(0, n);
-  *count = n;
-  return base::Status::Ok();
+  return {PortResult::kOk, n, ""};
 }
 
-base::Status FakeLinkPort::Write(std::string_view bytes, size_t* count) {
-  *count = 0;
+PortResult FakeLinkPort::Write(std::string_view bytes) {
   const size_t queued = OutQueued();
   const size_t n = std::min(bytes.size(), room > queued ? room - queued : 0);
-  if (n == 0) return base::Status::Ok();
+  if (n == 0) return {};
   std::string chunk(bytes.substr(0, n));
   written_ += chunk;
   if (out_.damage) out_.damage(chunk, out_count_);
@@ -111,8 +108,7 @@ base::Status FakeLinkPort::Write(std::string_view bytes, size_t* count) {
   out_free_ = std::max(out_free_, static_cast<double>(now)) + n / out_.bytes_per_ms;
   out_flight_.push_back({static_cast<int64_t>(std::ceil(out_free_)) + out_.delay_ms, chunk});
   most_in_flight_ = std::max(most_in_flight_, OutQueued());
-  *count = n;
-  return base::Status::Ok();
+  return {PortResult::kOk, n, ""};
 }
 
 namespace {

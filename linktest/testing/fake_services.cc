@@ -35,15 +35,32 @@ bool FakeTableFiles::Exists(const std::string& name) {
   return base::NameTaken(name, Names(files));
 }
 
+base::Status FakeTableFiles::Reserve(const std::string& name, size_t size) {
+  if (!reserve_error.empty()) {
+    return base::Status(base::StatusCode::kCannotWrite, "cannot write " + name + ": " + reserve_error);
+  }
+  temp_ = base::HiddenTemporaryPattern(name, "part");
+  files[temp_] = "";
+  reserved = size;
+  return base::Status::Ok();
+}
+
+void FakeTableFiles::Discard() {
+  if (!temp_.empty()) files.erase(temp_);
+  temp_.clear();
+}
+
 base::Status FakeTableFiles::WriteNew(const std::string& name, std::string_view bytes,
-                                     std::string* kept) {
+                                      std::string* kept) {
   kept->clear();
-  if (Exists(name)) {
-    const std::string pattern = base::HiddenTemporaryPattern(name, "part");
-    *kept = pattern.substr(0, pattern.size() - 6) + "1";  // as mkstemp would fill it
+  if (on_write) on_write();
+  Discard();
+  std::string why = write_error;
+  if (why.empty() && Exists(name)) why = "it appeared during the run";
+  if (!why.empty()) {
+    *kept = name.substr(0, name.size() - 4) + "-kept1.tab";
     files[*kept] = std::string(bytes);
-    return base::Status(base::StatusCode::kCannotWrite,
-                        "cannot write " + name + ": it appeared during the run");
+    return base::Status(base::StatusCode::kCannotWrite, "cannot write " + name + ": " + why);
   }
   files[name] = std::string(bytes);
   return base::Status::Ok();
@@ -53,7 +70,7 @@ OpenedLink FakeOpener::Open(const std::string& p, int, bool, int) {
   ++opened;
   path = p;
   if (!error.empty() || !port) return {nullptr, base::Status(base::StatusCode::kCannotRead, error)};
-  return {std::move(port), base::Status::Ok()};
+  return {std::move(port), base::Status::Ok(), modem_lines};
 }
 
 }  // namespace linktest::testing

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,6 +55,8 @@ Child::Child(const std::vector<std::string>& argv, const std::string& dir) {
     dup2(out, 1);
     dup2(err, 2);
     setpgid(0, 0);  // keep a test's Ctrl-C away from the children
+    const rlimit no_core{0, 0};  // SIGQUIT without a core file
+    setrlimit(RLIMIT_CORE, &no_core);
     ExecOrExit(argv);
   }
 }
