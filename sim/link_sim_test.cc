@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,18 +11,19 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "testkit/exec.h"
+#include "testkit/scratch.h"
+
 namespace sim {
 namespace {
 
+// A log file in a fresh scratch folder `name` (removed when the tests end).
 std::string TempLog(const std::string& name) {
-  char dir[] = "/tmp/sim_test_XXXXXX";
-  if (mkdtemp(dir) == nullptr) return "";
-  return std::string(dir) + "/" + name;
+  return base::testkit::ScratchDir(name) + "/calls.jsonl";
 }
 
 std::vector<std::string> ReadLines(const std::string& path) {
@@ -62,11 +62,9 @@ class LinkSim {
     pid_ = fork();
     if (pid_ == 0) {
       dup2(out[1], 1);
-      std::vector<char*> argv = {const_cast<char*>(LINK_SIM_BINARY)};
-      for (const std::string& o : options) argv.push_back(const_cast<char*>(o.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
+      std::vector<std::string> argv = {LINK_SIM_BINARY};
+      argv.insert(argv.end(), options.begin(), options.end());
+      base::testkit::ExecOrExit(argv);
     }
     close(out[1]);
     std::string line;
@@ -159,7 +157,7 @@ std::vector<std::string> Options(const std::string& log, std::vector<std::string
 // Each call's CONNECT rate, final rate, retrains and characters, as the
 // caller's statistics reply gives them, are the log's.
 TEST(LinkSimTest, TheLogSaysWhatTheLineSaw) {
-  const std::string log = TempLog("calls.jsonl");
+  const std::string log = TempLog("three_calls");
   LinkSim sim(Options(log, {"--seed", "5", "--rates", "2400,9600,14400", "--retrain", "0.7",
                             "--retrain-after", "0", "--retrain-pause", "0"}));
   for (int call = 1; call <= 3; ++call) {
@@ -197,7 +195,7 @@ TEST(LinkSimTest, TheLogSaysWhatTheLineSaw) {
 
 // ATD, ATZ, AT&F and ATA clear the last call's counters.
 TEST(LinkSimTest, TheCountersAreClearedByTheNextDialAnswerOrReset) {
-  const std::string log = TempLog("calls.jsonl");
+  const std::string log = TempLog("cleared_counters");
   LinkSim sim(Options(log, {"--number", "2", "--busy", "1"}));
   const struct {
     const char* command;
@@ -221,7 +219,7 @@ TEST(LinkSimTest, TheCountersAreClearedByTheNextDialAnswerOrReset) {
 TEST(LinkSimTest, OneSeedTheSameCalls) {
   std::vector<std::string> heard[2], plans[2];
   for (int run = 0; run < 2; ++run) {
-    const std::string log = TempLog("calls.jsonl");
+    const std::string log = TempLog("one_seed_" + std::to_string(run));
     LinkSim sim(Options(log, {"--seed", "9", "--busy", "0.3", "--no-carrier", "0.3", "--rates",
                               "4800,9600,19200"}));
     for (int call = 1; call <= 5; ++call) {
