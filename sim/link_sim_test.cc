@@ -2,8 +2,6 @@
 // caller would: what the line said against what the log says it decided.
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "testkit/exec.h"
+#include "sim/testing/link_sim_process.h"
 #include "testkit/scratch.h"
 
 namespace sim {
@@ -54,25 +52,10 @@ int Retrains(const std::string& json) {
 }
 
 // link_sim with `options`; side A opened raw, as a caller has it.
-class LinkSim {
+class Caller {
  public:
-  explicit LinkSim(const std::vector<std::string>& options) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], 1);
-      std::vector<std::string> argv = {LINK_SIM_BINARY};
-      argv.insert(argv.end(), options.begin(), options.end());
-      base::testkit::ExecOrExit(argv);
-    }
-    close(out[1]);
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
-    const std::string a = line.substr(0, line.find(' '));
-    fd_ = open(a.c_str(), O_RDWR | O_NOCTTY);
+  explicit Caller(const std::vector<std::string>& options) : sim_(options) {
+    fd_ = open(sim_.a().c_str(), O_RDWR | O_NOCTTY);
     termios t;
     if (fd_ >= 0 && tcgetattr(fd_, &t) == 0) {
       cfmakeraw(&t);
@@ -80,12 +63,8 @@ class LinkSim {
       tcsetattr(fd_, TCSANOW, &t);
     }
   }
-  ~LinkSim() {
+  ~Caller() {
     if (fd_ >= 0) close(fd_);
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
   }
 
   void Send(const std::string& text) { ASSERT_EQ(write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size())); }
@@ -142,7 +121,7 @@ class LinkSim {
   }
 
  private:
-  pid_t pid_ = -1;
+  sim::testing::LinkSim sim_;
   int fd_ = -1;
   std::string heard_;
 };
@@ -158,7 +137,7 @@ std::vector<std::string> Options(const std::string& log, std::vector<std::string
 // caller's statistics reply gives them, are the log's.
 TEST(LinkSimTest, TheLogSaysWhatTheLineSaw) {
   const std::string log = TempLog("three_calls");
-  LinkSim sim(Options(log, {"--seed", "5", "--rates", "2400,9600,14400", "--retrain", "0.7",
+  Caller sim(Options(log, {"--seed", "5", "--rates", "2400,9600,14400", "--retrain", "0.7",
                             "--retrain-after", "0", "--retrain-pause", "0"}));
   for (int call = 1; call <= 3; ++call) {
     const std::string connect = sim.Dial("5551234");
@@ -196,7 +175,7 @@ TEST(LinkSimTest, TheLogSaysWhatTheLineSaw) {
 // ATD, ATZ, AT&F and ATA clear the last call's counters.
 TEST(LinkSimTest, TheCountersAreClearedByTheNextDialAnswerOrReset) {
   const std::string log = TempLog("cleared_counters");
-  LinkSim sim(Options(log, {"--number", "2", "--busy", "1"}));
+  Caller sim(Options(log, {"--number", "2", "--busy", "1"}));
   const struct {
     const char* command;
     const char* result;
@@ -220,7 +199,7 @@ TEST(LinkSimTest, OneSeedTheSameCalls) {
   std::vector<std::string> heard[2], plans[2];
   for (int run = 0; run < 2; ++run) {
     const std::string log = TempLog("one_seed_" + std::to_string(run));
-    LinkSim sim(Options(log, {"--seed", "9", "--busy", "0.3", "--no-carrier", "0.3", "--rates",
+    Caller sim(Options(log, {"--seed", "9", "--busy", "0.3", "--no-carrier", "0.3", "--rates",
                               "4800,9600,19200"}));
     for (int call = 1; call <= 5; ++call) {
       const std::string result = sim.Dial("77");
