@@ -16,21 +16,35 @@ namespace {
 
 constexpr int kDrainMs = 5000;
 
+// True when `output` can only be a folder: empty after its last slash, or
+// "." or "..".
+bool NamesAFolder(const std::string& output) {
+  if (output.empty()) return false;
+  const std::string last = output.substr(output.rfind('/') + 1);
+  return last.empty() || last == "." || last == "..";
+}
+
 class Run {
  public:
   Run(const Options& options, AppServices& s) : o_(options), s_(s) {}
 
   AppResult Go() {
     table_name_ = TableFileName(o_.output);
-    if (o_.mode == Options::Mode::kSend && s_.files.Exists(table_name_)) {
+    if (o_.mode == Options::Mode::kSend && NamesAFolder(o_.output)) {
+      return Error(kExitUsage, "--output " + o_.output +
+                                   " names a folder, not a table: give --output " + o_.output +
+                                   (o_.output.back() == '/' ? "" : "/") + "NAME");
+    }
+    std::string existing;
+    if (o_.mode == Options::Mode::kSend && s_.files.Exists(table_name_, &existing)) {
       // Only the default table is kept by tabview's save dialogue.
       return Error(kExitTableUnusable,
                    o_.output.empty()
-                       ? table_name_ + " already exists; the last run may not be saved yet: "
-                                       "keep it with tabview (run it without a name), or give "
-                                       "--output NAME"
-                       : table_name_ + " already exists and is never replaced: give another "
-                                       "--output NAME");
+                       ? existing + " already exists; the last run may not be saved yet: "
+                                    "keep it with tabview (run it without a name), or give "
+                                    "--output NAME"
+                       : existing + " already exists and is never replaced: give another "
+                                    "--output NAME");
     }
     OpenedLink link = s_.opener.Open(o_.port, o_.speed, o_.rts_cts, o_.timeout_s * 1000);
     if (!link.port) return Error(kExitPortUnusable, link.error);
@@ -94,9 +108,7 @@ class Run {
   AppResult Play() {
     const int64_t timeout_ms = int64_t{o_.timeout_s} * 1000;
     if (o_.mode == Options::Mode::kAnswer) {
-      AnswererSettings settings;
-      settings.idle_timeout_ms = timeout_ms;
-      Answerer answerer(settings, [this](std::string l) { Note(l); });
+      Answerer answerer(AnswererTimes(timeout_ms), [this](std::string l) { Note(l); });
       Note("Waiting for the sender on " + o_.port + ".");
       if (!leftover_.empty()) answerer.Received(leftover_, s_.clock.NowMs());
       const SessionEnd end = Drive(answerer);
@@ -110,8 +122,9 @@ class Run {
     SenderSettings settings;
     settings.count = o_.count;
     settings.seed = o_.seed;
-    settings.reply_timeout_ms = timeout_ms;
+    settings.dte_bps = o_.speed;
     settings.stamp_origin_ms = s_.clock.NowMs();
+    settings = WithTimeout(settings, timeout_ms);
     Sender sender(settings, [this](std::string l) { Note(l); });
     if (!leftover_.empty()) sender.Received(leftover_, s_.clock.NowMs());
     ProgressPacer pacer;
@@ -129,6 +142,12 @@ class Run {
     const SessionEnd end = Drive(sender, tick);
     if (terminal) s_.console.DrawProgress("");
     if (end.kind == SessionEnd::kStopped) {
+      // What was measured is told, and the far end is told the run failed
+      // so that it does not wait out its time-out.
+      const std::string measured = sender.MeasuredSoFar();
+      sender.Stop("stopped", s_.clock.NowMs());
+      Drive(sender, {}, /*ignore_signals=*/true);
+      Note("Stopped: " + measured + ".");
       return Stopped(end.signal, "during the run; no table written");
     }
     if (end.kind == SessionEnd::kPortFailed) {
@@ -139,6 +158,10 @@ class Run {
     port_->Drain(kDrainMs);
     if (!sender.failure().empty()) {
       return Error(kExitLinkFailed, sender.failure() + "; no table written");
+    }
+    if (!InTableOrder(sender.stamps().records(), o_.count)) {
+      return Error(kExitLinkFailed, "protocol error: the stamps of the run are not in the "
+                                    "table's order; no table written");
     }
     return WriteTable(sender);
   }

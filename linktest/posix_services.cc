@@ -106,18 +106,23 @@ void PosixConsole::ProgressNote(std::string_view line) {
   WriteAll(STDERR_FILENO, std::string(line) + "\n");
 }
 
-bool PosixTableFiles::Exists(const std::string& name) {
+bool PosixTableFiles::Exists(const std::string& name, std::string* found) {
   std::string dir, base;
   SplitPath(name, &dir, &base);
-  if (access(name.c_str(), F_OK) == 0) return true;
+  if (access(name.c_str(), F_OK) == 0) {
+    if (found) *found = name;
+    return true;
+  }
   DIR* d = opendir(dir.c_str());
   if (!d) return false;
-  bool found = false;
+  bool any = false;
   while (dirent* e = readdir(d)) {
-    if (SameIgnoringCase(e->d_name, base)) found = true;
+    if (any || !SameIgnoringCase(e->d_name, base)) continue;
+    any = true;
+    if (found) *found = name.substr(0, name.size() - base.size()) + e->d_name;
   }
   closedir(d);
-  return found;
+  return any;
 }
 
 std::string PosixTableFiles::WriteNew(const std::string& name, std::string_view bytes,

@@ -35,7 +35,7 @@ class PosixConsole : public Console {
 
 class PosixTableFiles : public TableFiles {
  public:
-  bool Exists(const std::string& name) override;
+  bool Exists(const std::string& name, std::string* found = nullptr) override;
   std::string WriteNew(const std::string& name, std::string_view bytes,
                        std::string* kept) override;
 };

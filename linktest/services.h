@@ -79,8 +79,9 @@ class TableFiles {
  public:
   virtual ~TableFiles() = default;
   // True when `name`, or a name that differs from it only in case, exists
-  // in its directory.
-  virtual bool Exists(const std::string& name) = 0;
+  // in its directory; `found` (when given) then holds the name as it is
+  // there, with `name`'s directory.
+  virtual bool Exists(const std::string& name, std::string* found = nullptr) = 0;
   // Writes `bytes` to a new file `name`, never replacing one: through a
   // temporary file beside it that is flushed and then given the name.
   // Returns "" on success, else why not; a failure leaves no file of that

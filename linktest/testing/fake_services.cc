@@ -16,9 +16,11 @@ std::string FakeConsole::AllNotes() const {
   return all;
 }
 
-bool FakeTableFiles::Exists(const std::string& name) {
+bool FakeTableFiles::Exists(const std::string& name, std::string* found) {
   for (const auto& [file, bytes] : files) {
-    if (Lower(file) == Lower(name)) return true;
+    if (Lower(file) != Lower(name)) continue;
+    if (found) *found = file;
+    return true;
   }
   return false;
 }

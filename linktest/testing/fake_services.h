@@ -30,7 +30,7 @@ class FakeConsole : public Console {
 
 class FakeTableFiles : public TableFiles {
  public:
-  bool Exists(const std::string& name) override;
+  bool Exists(const std::string& name, std::string* found = nullptr) override;
   std::string WriteNew(const std::string& name, std::string_view bytes,
                        std::string* kept) override;
   std::map<std::string, std::string> files;
