@@ -10,7 +10,7 @@ AnswererSettings AnswererTimes(int64_t timeout_ms) {
   AnswererSettings settings;
   settings.idle_timeout_ms = timeout_ms;
   settings.short_gap_ms = timeout_ms / 6;
-  settings.echo_idle_ms = timeout_ms / 15;
+  settings.echo_idle_ms = timeout_ms / 10;
   return settings;
 }
 

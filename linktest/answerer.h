@@ -17,13 +17,14 @@ namespace linktest {
 struct AnswererSettings {
   int64_t idle_timeout_ms = 30000;  // nothing from the sender for this long
   int64_t short_gap_ms = 5000;      // a record that stops coming in mid-frame
-  int64_t echo_idle_ms = 2000;      // the echo ends after this long without a probe
+  int64_t echo_idle_ms = 3000;      // the echo ends after this long without a probe
 };
 
 // The settings whose waits follow the time-out (`--timeout`, ms): the
 // silence itself, a short record after a sixth of it (5 s at 30 s), the
-// echo's end after a fifteenth (2 s), so that a modem that holds data
-// while it recovers is waited for as long as the user asked.
+// echo's end after a tenth (3 s, as long as the sender waits for a probe),
+// so that a modem that holds data while it recovers is waited for as long
+// as the user asked.
 AnswererSettings AnswererTimes(int64_t timeout_ms);
 
 class Answerer : public Role {

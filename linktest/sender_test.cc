@@ -18,9 +18,10 @@ using testing::RunToEnd;
 using testing::VirtualClock;
 
 struct Session {
-  explicit Session(SenderSettings settings = {}, LineModel out = {}, LineModel in = {})
+  explicit Session(SenderSettings settings = {}, LineModel out = {}, LineModel in = {},
+                   AnswererSettings far = {})
       : sender(Defaults(settings, clock), [this](std::string l) { notes += l + "\n"; }),
-        answerer(AnswererSettings{}, [this](std::string l) { far_notes += l + "\n"; }),
+        answerer(far, [this](std::string l) { far_notes += l + "\n"; }),
         port(clock, &answerer, std::move(out), std::move(in)) {}
   static SenderSettings Defaults(SenderSettings s, VirtualClock& clock) {
     s.stamp_origin_ms = clock.NowMs();
