@@ -121,6 +121,24 @@ TEST(EndToEndTest, ADialledCallIsMadeAnsweredAndHungUp) {
   EXPECT_EQ(s.records, 2);
 }
 
+// Runs one after another, as a new user makes them: a sender that found
+// nobody leaves its hellos in the line; the answer end started next, and
+// the sender after it, must still make a run of the second sender's
+// settings.
+TEST(EndToEndTest, RunsOneAfterAnotherTakeTheLatestHello) {
+  const std::string dir = TempDir("one-after-another");
+  LinkSim sim({"--bps", "57600", "--delay", "1"});
+  Child early(Linktest({"send", sim.a(), "-n", "2", "--timeout", "3"}), dir);
+  EXPECT_EQ(early.Wait(), 1);
+  EXPECT_THAT(early.err(), HasSubstr("no answer from the far end within 3 s"));
+  Child answer(Linktest({"answer", sim.b()}), dir);
+  Child send(Linktest({"send", sim.a(), "-n", "4"}), dir);
+  ASSERT_EQ(send.Wait(), 0) << send.out() << send.err();
+  EXPECT_EQ(answer.Wait(), 0) << answer.out() << answer.err();
+  EXPECT_THAT(answer.out(), HasSubstr("The sender is here: 4 records per transfer, seed 1."));
+  EXPECT_EQ(ReadSummary(dir, "vantor").records, 4);
+}
+
 TEST(EndToEndTest, ADamagedLinkEndsTheRunWithoutATable) {
   const std::string dir = TempDir("damage");
   LinkSim sim({"--bps", "115200", "--drop-every", "3000"});
