@@ -9,8 +9,8 @@ namespace linktest {
 AnswererSettings AnswererTimes(int64_t timeout_ms) {
   AnswererSettings settings;
   settings.idle_timeout_ms = timeout_ms;
-  settings.short_gap_ms = timeout_ms / 6;
-  settings.echo_idle_ms = timeout_ms / 10;
+  settings.short_gap_ms = std::max<int64_t>(5000, timeout_ms / 6);
+  settings.echo_idle_ms = std::max<int64_t>(3000, timeout_ms / 10);
   return settings;
 }
 

@@ -21,10 +21,10 @@ struct AnswererSettings {
 };
 
 // The settings whose waits follow the time-out (`--timeout`, ms): the
-// silence itself, a short record after a sixth of it (5 s at 30 s), the
-// echo's end after a tenth (3 s, as long as the sender waits for a probe),
-// so that a modem that holds data while it recovers is waited for as long
-// as the user asked.
+// silence itself, a short record after a sixth of it (at least 5 s), the
+// echo's end after a tenth (at least 3 s, as long as the sender waits for
+// a probe), so that a modem that holds data while it recovers is waited
+// for as long as the user asked.
 AnswererSettings AnswererTimes(int64_t timeout_ms);
 
 class Answerer : public Role {

@@ -42,8 +42,8 @@ bool IsFrame(const std::string& frame, FrameType type) {
 
 SenderSettings WithTimeout(SenderSettings settings, int64_t timeout_ms) {
   settings.reply_timeout_ms = timeout_ms;
-  settings.probe_timeout_ms = timeout_ms / 10;
-  settings.probe_quiet_ms = timeout_ms / 10;
+  settings.probe_timeout_ms = std::max<int64_t>(3000, timeout_ms / 10);
+  settings.probe_quiet_ms = settings.probe_timeout_ms;
   return settings;
 }
 

@@ -36,7 +36,7 @@ struct SenderSettings {
 };
 
 // `settings` with the waits that follow the time-out (`--timeout`, ms):
-// the reply time-out itself, a probe's wait (a tenth of it: 3 s at 30 s)
+// the reply time-out itself, a probe's wait (a tenth of it, at least 3 s)
 // and the quiet after a failed probe (the same).
 SenderSettings WithTimeout(SenderSettings settings, int64_t timeout_ms);
 
