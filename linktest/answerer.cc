@@ -89,7 +89,7 @@ bool Answerer::TakeBye(int64_t) {
     note_("The sender ended the run: complete.");
     Finish("");
   } else {
-    Finish("the sender ended the run early: the link failed the test");
+    Finish("the sender ended the run early: the link failed the test, or the sender was stopped");
   }
   return true;
 }

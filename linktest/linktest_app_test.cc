@@ -141,7 +141,7 @@ TEST(AppTest, AStopSaysWhatWasMeasuredAndTellsTheFarEnd) {
   EXPECT_THAT(app.console.errors,
               ElementsAre("linktest: stopped by SIGINT during the run; no table written"));
   EXPECT_TRUE(app.far.Finished());
-  EXPECT_EQ(app.far.failure(), "the sender ended the run early: the link failed the test");
+  EXPECT_EQ(app.far.failure(), "the sender ended the run early: the link failed the test, or the sender was stopped");
 }
 
 // A name that can only be a folder is refused before the port is opened.

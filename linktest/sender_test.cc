@@ -128,7 +128,7 @@ TEST(SessionTest, DamageOnTheWayEndsTheRunNamingTheRecord) {
     EXPECT_THAT(s.sender.failure(), HasSubstr(c.failure));
     EXPECT_THAT(s.far_notes, ::testing::AnyOf(HasSubstr("arrived damaged"), HasSubstr("stopped after")))
         << s.far_notes;
-    EXPECT_EQ(s.answerer.failure(), "the sender ended the run early: the link failed the test")
+    EXPECT_EQ(s.answerer.failure(), "the sender ended the run early: the link failed the test, or the sender was stopped")
         << c.failure << "\n" << s.far_notes;
   }
 }
