@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "answerer.h"
-#include "crc32.h"
+#include "checksum/crc32.h"
 #include "frame_buffer.h"
 #include "frames.h"
 #include "fuzz_input.h"
@@ -154,7 +154,7 @@ class InputFar : public lt::Role {
     r.transfer = t;
     r.number = static_cast<uint16_t>(number);
     r.received = static_cast<uint16_t>(lt::FrameLength('R'));
-    r.payload_crc = lt::Crc32(t == lt::Transfer::kCompressible ? lt::CompressibleRecord(seed_, number)
+    r.payload_crc = base::Crc32(t == lt::Transfer::kCompressible ? lt::CompressibleRecord(seed_, number)
                                                             : lt::IncompressibleRecord(seed_, number));
     return r;
   }

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "answerer.h"
-#include "crc32.h"
+#include "checksum/crc32.h"
 #include "frames.h"
 #include "record_data.h"
 #include "results_table.h"
@@ -41,7 +41,7 @@ Reply RightReply(Transfer transfer, int number, uint32_t seed = 1) {
   r.transfer = transfer;
   r.number = static_cast<uint16_t>(number);
   r.received = static_cast<uint16_t>(FrameLength('R'));
-  r.payload_crc = Crc32(transfer == Transfer::kCompressible ? CompressibleRecord(seed, number)
+  r.payload_crc = base::Crc32(transfer == Transfer::kCompressible ? CompressibleRecord(seed, number)
                                                             : IncompressibleRecord(seed, number));
   return r;
 }

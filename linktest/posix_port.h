@@ -6,7 +6,7 @@
 
 namespace linktest {
 
-// Opens the device through keldro::OpenSerialDevice: UUCP lock in
+// Opens the device through base::OpenSerialDevice: UUCP lock in
 // `lock_dir`, exclusive, never waiting for carrier, raw 8N1, modem lines
 // ignored, RTS/CTS on request, writes failing after `stall_ms` without
 // progress.  The port's settings, the exclusive mark

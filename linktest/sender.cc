@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "crc32.h"
+#include "checksum/crc32.h"
 #include "progress.h"
 #include "record_data.h"
-#include "visible_text.h"
+#include "text/visible_text.h"
 
 namespace linktest {
 namespace {
@@ -129,7 +129,7 @@ void Sender::Wake(int64_t now) {
   if (junk_since_ >= 0 && now >= junk_since_ + kJunkGatherMs) {
     junk_since_ = -1;
     Fail(RecordName(replied_ + 1) + ": the far end sent something other than a reply: \"" +
-             keldro::VisibleText(junk_) + "\"",
+             base::VisibleText(junk_) + "\"",
          now);
     return;
   }
@@ -336,7 +336,7 @@ void Sender::HandleReply(std::string_view frame, int64_t now) {
          now);
     return;
   }
-  const uint32_t sent_crc = Crc32(Payload(CurrentTransfer(), settings_.seed, expected));
+  const uint32_t sent_crc = base::Crc32(Payload(CurrentTransfer(), settings_.seed, expected));
   const int frame_length = FrameLength('R');
   const bool whole = reply.received == frame_length;
   if (reply.verdict > kVerdictShort || reply.received > frame_length ||
@@ -441,7 +441,7 @@ void Sender::HandleProbeEcho(std::string_view bytes, int64_t now) {
     }
     if (c != ProbeByte(probe_)) {
       FailTurnaround("probe " + std::to_string(probe_ + 1) + " came back as \"" +
-                         keldro::VisibleText(std::string_view(&c, 1)) + "\"",
+                         base::VisibleText(std::string_view(&c, 1)) + "\"",
                      now);
       return;
     }

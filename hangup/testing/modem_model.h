@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "line_buffer.h"
+#include "serial/line_buffer.h"
 
 namespace keldro::testing {
 
@@ -48,7 +48,7 @@ class ModemModel {
 
   ModemBehaviour b_;
   static constexpr int kCommandCapacity = 200;
-  LineBuffer heard_;               // command-mode bytes not yet in a line
+  base::LineBuffer heard_;               // command-mode bytes not yet in a line
   char line_[kCommandCapacity] = {};
   int line_length_ = 0;
   std::string data_;               // recent data-mode bytes, for "+++AT<CR>"
