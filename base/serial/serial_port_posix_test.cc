@@ -387,7 +387,9 @@ TEST(OpenFailureTest, NamesTheDeviceAndTheReason) {
     SCOPED_TRACE(c.device);
     if (!c.lock_owner.empty()) std::ofstream(lock) << c.lock_owner << "\n";
     const int holder = c.flock_held ? open(c.device.c_str(), O_RDWR | O_NOCTTY) : -1;
-    if (c.flock_held) ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    if (c.flock_held) {
+      ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    }
     const OpenedPort opened = Open(c.device, 2400, dir);
     if (holder >= 0) close(holder);
     EXPECT_FALSE(opened.port);
