@@ -104,8 +104,8 @@ void PosixConsole::ProgressNote(std::string_view line) {
   WriteAll(STDERR_FILENO, std::string(line) + "\n");
 }
 
-bool PosixTableFiles::Exists(const std::string& name) {
-  return base::NameTaken(name, base::PosixNames());
+bool PosixTableFiles::Exists(const std::string& name, std::string* found) {
+  return base::NameTakenAs(name, base::PosixNames(), found);
 }
 
 base::Status PosixTableFiles::Reserve(const std::string& name, size_t size) {

@@ -45,7 +45,7 @@ class PosixConsole : public Console {
 class PosixTableFiles : public TableFiles {
  public:
   ~PosixTableFiles() override { Discard(); }
-  bool Exists(const std::string& name) override;
+  bool Exists(const std::string& name, std::string* found = nullptr) override;
   base::Status Reserve(const std::string& name, size_t size) override;
   base::Status WriteNew(const std::string& name, std::string_view bytes,
                         std::string* kept) override;

@@ -89,8 +89,9 @@ class TableFiles {
   virtual ~TableFiles() = default;
   // True when `name`, or a name that differs from it only in case, exists
   // in its directory as written (base::NameTaken, the rule of real and fake
-  // alike).
-  virtual bool Exists(const std::string& name) = 0;
+  // alike); `found` (when given) then holds the name as it is there, with
+  // `name`'s directory.
+  virtual bool Exists(const std::string& name, std::string* found = nullptr) = 0;
   // Makes sure `size` bytes can be written as `name` before anything is
   // measured: creates the hidden temporary file beside it and reserves
   // the room.  Returns Ok, or a failure whose message says why not

@@ -74,10 +74,20 @@ bool OrdinaryFileOrVariantExists(const std::string& name, const NameLookup& fs) 
 }
 
 bool NameTaken(const std::string& path, const NameLookup& fs) {
-  if (fs.kind_of(path) != EntryKind::kMissing) return true;
+  return NameTakenAs(path, fs, nullptr);
+}
+
+bool NameTakenAs(const std::string& path, const NameLookup& fs, std::string* taken) {
+  if (fs.kind_of(path) != EntryKind::kMissing) {
+    if (taken) *taken = path;
+    return true;
+  }
   const std::string base = BaseOf(path);
-  for (const std::string& entry : fs.names_in(DirectoryOf(path)))
-    if (base::SameIgnoringCase(entry, base)) return true;
+  for (const std::string& entry : fs.names_in(DirectoryOf(path))) {
+    if (!base::SameIgnoringCase(entry, base)) continue;
+    if (taken) *taken = path.substr(0, path.size() - base.size()) + entry;
+    return true;
+  }
   return false;
 }
 

@@ -47,6 +47,9 @@ bool OrdinaryFileOrVariantExists(const std::string& name, const NameLookup& fs);
 // ASCII letters: the test a new file's name passes when it must meet no
 // file of the same name on any file system.
 bool NameTaken(const std::string& path, const NameLookup& fs);
+// The same, and when taken, `taken` (if given) is the name that takes it:
+// `path` itself, or `path` with its last part as the entry has it.
+bool NameTakenAs(const std::string& path, const NameLookup& fs, std::string* taken);
 
 // The directory part of `path` ("." for a bare name, "/" at the root) and
 // its last part.

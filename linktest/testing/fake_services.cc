@@ -31,8 +31,8 @@ std::string FakeConsole::AllNotes() const {
   return all;
 }
 
-bool FakeTableFiles::Exists(const std::string& name) {
-  return base::NameTaken(name, Names(files));
+bool FakeTableFiles::Exists(const std::string& name, std::string* found) {
+  return base::NameTakenAs(name, Names(files), found);
 }
 
 base::Status FakeTableFiles::Reserve(const std::string& name, size_t size) {

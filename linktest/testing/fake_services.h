@@ -33,7 +33,7 @@ class FakeConsole : public Console {
 // until the table is written or discarded.
 class FakeTableFiles : public TableFiles {
  public:
-  bool Exists(const std::string& name) override;
+  bool Exists(const std::string& name, std::string* found = nullptr) override;
   base::Status Reserve(const std::string& name, size_t size) override;
   base::Status WriteNew(const std::string& name, std::string_view bytes,
                         std::string* kept) override;
