@@ -36,6 +36,7 @@ class Status {
 // Process exit statuses of tabview (the README lists them).
 enum ExitCode : int {
   kExitOk = 0,
+  kExitNoTable = 1,  // "/J" only: the table named is not there
   kExitNotATable = 2,
   kExitCannotRead = 3,
   kExitCannotWrite = 4,
