@@ -302,7 +302,8 @@ std::string PerRecord(const ReportData& data, const Arms& arms, bool compressibl
       "Each line is one run: the rate of each record (1024 bytes over the time from the "
       "table's millisecond stamps), over the record number.";
   if (untimed > 0)
-    caption += " " + std::to_string(untimed) + " records took under 1 ms and have no rate.";
+    caption += untimed == 1 ? std::string(" 1 record took under 1 ms and has no rate.")
+                            : " " + std::to_string(untimed) + " records took under 1 ms and have no rate.";
   return Figure(std::string("records-") + word,
                 std::string(compressible ? "Compressible" : "Incompressible") + " rate per record",
                 svg::Lines(lines, "record", std::string(word) + " rate per record (B/s)") +
