@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "campaign.h"
+#include "campaign_posix.h"
 #include "exit_codes.h"
 #include "linktest_app.h"
 #include "options.h"
@@ -29,17 +31,23 @@ int main(int argc, char** argv) {
     return kExitDone;
   }
   if (parsed.options.mode == Options::Mode::kReport) return RunReport(parsed.options);
-  if (parsed.options.mode == Options::Mode::kCampaign) {
-    std::fputs("linktest: campaign: not built yet\n", stderr);
-    return kExitPortUnusable;
-  }
   PosixStopSignals signals;
   PosixPortOpener opener;
   PosixClock clock;
   PosixConsole console;
   PosixTableFiles files;
-  AppServices services{opener, clock, signals, console, files, LocalDateTime()};
-  const AppResult result = RunLinktest(parsed.options, services);
+  AppResult result;
+  if (parsed.options.mode == Options::Mode::kCampaign) {
+    PosixCampaignStore store;
+    KeldroRescue rescue;
+    CampaignServices services{opener, clock, signals, console, files, store, rescue,
+                              UtcNow, LocalStamp(), LINKTEST_VERSION, LocalDateTime()};
+    result = parsed.options.summary.empty() ? RunCampaign(parsed.options, services)
+                                            : ShowCampaignSummary(parsed.options, services);
+  } else {
+    AppServices services{opener, clock, signals, console, files, LocalDateTime()};
+    result = RunLinktest(parsed.options, services);
+  }
   if (result.signal != 0) {
     signal(result.signal, SIG_DFL);
     raise(result.signal);

@@ -48,6 +48,7 @@ class KeldroPort : public Port {
   PortResult Drain(int) override { return {}; }
 
  private:
+  friend keldro::SerialPort* linktest::SerialPortOf(Port& port);
   bool failed() const { return port_->status() != keldro::kPortOk; }
 
   // Takes what has come (after AwaitReady found it: no wait).
@@ -78,6 +79,11 @@ class KeldroPort : public Port {
 };
 
 }  // namespace
+
+keldro::SerialPort* SerialPortOf(Port& port) {
+  auto* keldro_port = dynamic_cast<KeldroPort*>(&port);
+  return keldro_port ? keldro_port->port_.get() : nullptr;
+}
 
 OpenedLink PosixPortOpener::Open(const std::string& path, int speed, bool rts_cts,
                                  int stall_ms) {

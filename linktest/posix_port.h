@@ -4,7 +4,15 @@
 
 #include "linktest_app.h"
 
+namespace keldro {
+class SerialPort;
+}
+
 namespace linktest {
+
+// The serial port under a Port that PosixPortOpener made, for KELDRO's
+// hang-up procedure; nullptr for any other Port.
+keldro::SerialPort* SerialPortOf(Port& port);
 
 // Opens the device through keldro::OpenSerialDevice: UUCP lock in
 // `lock_dir`, exclusive, never waiting for carrier, raw 8N1, modem lines
