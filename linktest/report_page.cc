@@ -20,6 +20,7 @@ constexpr const char* kStyle =
     "table{border-collapse:collapse;font-size:12px;margin:.4em 0}"
     "th,td{border:1px solid #ccc;padding:2px 5px;vertical-align:top}td.n{text-align:right;"
     "font-variant-numeric:tabular-nums}th{background:#f2f2f2}"
+    "td:first-child{white-space:nowrap}"
     "dl{display:grid;grid-template-columns:max-content auto;gap:0 1em;margin:.3em 0}"
     "dt{font-weight:bold}dd{margin:0}"
     "figure{margin:.8em 0}figcaption{font-size:12px;color:#333}"

@@ -268,7 +268,7 @@ std::string Scatter(const std::vector<Series>& series, const std::string& x_titl
   Plot p;
   p.yt = NiceTicks(ylo, yhi);
   p.y = Scale{p.yt.low, p.yt.high, p.bottom, p.top};
-  const Ticks xt = NiceTicks(xlo, xhi, 8);
+  const Ticks xt = NiceTicks(xlo, xhi, 10);
   const Scale x{xt.low, xt.high, p.left, p.right};
   std::string out = Open(kWidth, kHeight, y_title) + YAxis(p, y_title) + XAxis(p, xt, x, x_title);
   for (const Series& s : series) {
