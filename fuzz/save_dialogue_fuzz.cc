@@ -142,7 +142,7 @@ std::deque<std::string> EditedLines(std::string_view keys) {
   tabview::LineEditor editor;
   for (unsigned char byte : keys) {
     std::string echo;
-    const bool ended = editor.Feed(byte, &echo);
+    const bool ended = editor.Feed(byte, 0, &echo);
     if (echo != "\b \b" && echo != "\a") fuzz::RequireTerminalSafe(echo, "line editor echo");
     fuzz::RequireTerminalSafe(editor.line(), "edited line");
     Require(editor.line().find('\n') == std::string::npos, "edited line with a line end");

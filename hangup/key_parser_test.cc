@@ -35,9 +35,9 @@ const KeyCase kKeyCases[] = {
     {"ConsoleKeyCutByAPause", {"\x1b[[", "A"}, {kOtherKey, 'A'}},
     {"Ss3CutByAPause", {"\x1bO"}, {kOtherKey}},
     {"EscapeThenPauseThenBracket", {"\x1b", "[A"}, {kEscapeKey, '[', 'A'}},
-    {"OverlongSequenceEndsAfterSixteen",
-     {"\x1b[" + std::string(20, '1') + "~"},
-     {kOtherKey, '1', '1', '1', '1', '~'}},
+    {"LongSequenceIsOneKey", {"\x1b[" + std::string(20, '1') + "~"}, {kOtherKey}},
+    {"Utf8CharacterByteByByte", {"\xc3\xa9"}, {0xc3, 0xa9}},
+    {"ReportDropped", {"\x1b]11;rgb:0/0/0\aq"}, {'q'}},
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }

@@ -99,12 +99,13 @@ int PosixKeyboard::ReadKey() {
     return kOtherKey;  // nothing was waiting
   }
   // A key's sequence comes at once; its rest is waited for up to the gap.
-  while (!parser_.HasKey()) {
+  // A terminal report is no key: once it has ended, nothing waits.
+  while (!parser_.HasKey() && parser_.InSequence()) {
     if (!FeedByte(parser_.GapLeftMs()) && parser_.GapLeftMs() > 0) {
       parser_.Elapse(parser_.GapLeftMs());  // poll failed: end the sequence
     }
   }
-  return parser_.TakeKey();
+  return parser_.HasKey() ? parser_.TakeKey() : kOtherKey;
 }
 
 }  // namespace keldro

@@ -41,7 +41,8 @@ class PosixKeyboard : public Keyboard {
 
   bool KeyWaiting() override;
   // The key's character code; kOtherKey (0) for a cursor or function key
-  // (its whole escape sequence is taken), which is not the Escape key.
+  // (its whole escape sequence is taken), which is not the Escape key, and
+  // for a terminal report (no key, taken whole).
   // Bytes are read one at a time, as far as the key goes: later keys stay
   // in the terminal for whoever reads it next.
   int ReadKey() override;

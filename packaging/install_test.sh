@@ -2,7 +2,8 @@
 # Installs the build tree BUILD into a temporary prefix, moves the whole
 # prefix elsewhere and runs the installed programs from a third folder:
 # tabview finds its table and its display module, KELDRO gives its usage
-# note; with the module taken away, the one-line message names it.
+# note; with the module taken away, the one-line message names it, and
+# auto gives the summary.
 #   install_test.sh BUILD [CMAKE]
 set -eu
 build=$1
@@ -47,6 +48,12 @@ status=0
 "$p/bin/KELDRO" >usage.txt 2>&1 || status=$?
 [ "$status" -eq 99 ] || fail "KELDRO: exit status $status"
 grep -q '^KELDRO port_no   as in KELDRO 3$' usage.txt || fail "KELDRO: $(cat usage.txt)"
+# ... and the same as keldro, a link in lower case, with its manual page.
+[ "$(readlink "$p/bin/keldro")" = KELDRO ] || fail "bin/keldro is no link to KELDRO"
+[ "$(readlink "$p/share/man/man1/keldro.1.gz")" = KELDRO.1.gz ] || fail "no keldro(1)"
+status=0
+"$p/bin/keldro" >usage-lower.txt 2>&1 || status=$?
+[ "$status" -eq 99 ] && cmp -s usage.txt usage-lower.txt || fail "keldro: $(cat usage-lower.txt)"
 
 # Without the module: one line that names it, exit status 5.
 mv "$module" "$work/module-away"
@@ -57,4 +64,13 @@ TABVIEW_DISPLAY=terminal "$p/bin/tabview" "$p/share/doc/tabview/examples/example
 [ "$(wc -l <err.txt)" -eq 1 ] || fail "without the module: $(cat err.txt)"
 grep -q '^tabview: cannot load the window and terminal displays: .*/tabview/tabview-screens.so' err.txt ||
   fail "without the module: $(cat err.txt)"
+# ... and with auto where a desktop is named: the summary, and one line
+# that names the package.
+status=0
+TABVIEW_DISPLAY=auto DISPLAY=:0 "$p/bin/tabview" "$p/share/doc/tabview/examples/example" \
+  </dev/null >summary-only.txt 2>err.txt || status=$?
+[ "$status" -eq 0 ] || fail "auto without the module: exit status $status"
+cmp -s summary.txt summary-only.txt || fail "auto without the module: $(cat summary-only.txt)"
+[ "$(wc -l <err.txt)" -eq 1 ] && grep -q 'package tabview-screens' err.txt ||
+  fail "auto without the module: $(cat err.txt)"
 echo "installed, moved and run: $p"

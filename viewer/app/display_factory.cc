@@ -30,12 +30,20 @@ std::unique_ptr<Display> MakeTextOnlyDisplay() {
 }
 
 Status MakeDisplay(const DisplaySettings& settings, const PictureWritten& written,
-                   std::unique_ptr<Display>* display) {
+                   const DisplayNotice& notice, std::unique_ptr<Display>* display) {
   display->reset();
   const std::string& kind = settings.display;
   std::unique_ptr<Display> made;
   const ScreenDisplayEntries* screens = nullptr;
   if (kind.empty() || kind == "auto") {
+    const std::string missing = ScreenPossible(settings) ? MissingScreenModule() : "";
+    if (!missing.empty()) {
+      // Without its package the summary alone, as with "/T".
+      if (notice)
+        notice("no window or terminal display without the package tabview-screens (" + missing +
+               " is missing): the summary only");
+      return Status::Ok();
+    }
     if (ScreenPossible(settings)) {
       Status s = FindScreenDisplays(&screens);
       if (s.ok()) s = screens->automatic(settings, &made);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "display/screen_entries.h"
 #include "testing/run_process.h"
 #include "testing/table_writer.h"
 #include "testing/temp_dir.h"
@@ -83,27 +84,61 @@ TEST(EndToEndTest, WithoutGraphicsTheDefaultTableEndsWithTheMessage) {
 // The window and terminal displays are a module beside the program, loaded
 // only when a screen goes there: a program without it still does every
 // other kind of run, and says clearly what is missing when it is needed.
-TEST(EndToEndTest, TheDisplayModuleIsLoadedOnlyWhenNeeded) {
-  TempDir dir;
-  dir.Write("vantor.tab", kTable);
-  const std::string alone = dir / "tabview";
-  std::filesystem::copy_file(TABVIEW_BINARY, alone);
-  ASSERT_EQ(chmod(alone.c_str(), 0755), 0);
-  auto run = [&](std::vector<std::string> args, std::vector<std::string> env) {
-    args.insert(args.begin(), alone);
-    return RunProcess(args, dir.path(), env);
-  };
-  const ProcessResult text = run({"/T"}, {"TABVIEW_DISPLAY=auto", "DISPLAY=:0"});
+class DisplayModuleTest : public ::testing::Test {
+ protected:
+  DisplayModuleTest() {
+    dir_.Write("vantor.tab", kTable);
+    std::filesystem::copy_file(TABVIEW_BINARY, alone_);
+    EXPECT_EQ(chmod(alone_.c_str(), 0755), 0);
+  }
+  ProcessResult Run(std::vector<std::string> args, std::vector<std::string> env) {
+    args.insert(args.begin(), alone_);
+    return RunProcess(args, dir_.path(), env);
+  }
+  TempDir dir_;
+  const std::string alone_ = dir_ / "tabview";
+};
+
+TEST_F(DisplayModuleTest, WithoutTheModuleAutoGivesTheSummary) {
+  const ProcessResult text = Run({"/T"}, {"TABVIEW_DISPLAY=auto", "DISPLAY=:0"});
   EXPECT_EQ(text.exit_status, 0);
   EXPECT_EQ(text.out, kUnknown + kSummary);
-  const ProcessResult no_screen = run({}, {"TABVIEW_DISPLAY=auto", "DISPLAY=", "WAYLAND_DISPLAY="});
+  const ProcessResult no_screen = Run({}, {"TABVIEW_DISPLAY=auto", "DISPLAY=", "WAYLAND_DISPLAY="});
   EXPECT_EQ(no_screen.out, kUnknown + "Graphics screenmode required to display charts.\n");
   EXPECT_EQ(no_screen.err, "");
-  const ProcessResult forced = run({}, {"TABVIEW_DISPLAY=terminal"});
-  EXPECT_NE(forced.exit_status, 0);
-  EXPECT_EQ(forced.err.rfind("tabview: cannot load the window and terminal displays: ", 0), 0u)
-      << forced.err;
-  EXPECT_NE(forced.err.find("tabview-screens.so"), std::string::npos) << forced.err;
+  // A desktop is named, so a window was possible: the summary, as "/T"
+  // gives it, and one line naming the package.
+  const ProcessResult fallback = Run({}, {"TABVIEW_DISPLAY=auto", "DISPLAY=:0"});
+  EXPECT_EQ(fallback.exit_status, 0);
+  EXPECT_EQ(fallback.out, kUnknown + kSummary);
+  EXPECT_EQ(fallback.err.rfind("tabview: ", 0), 0u) << fallback.err;
+  EXPECT_NE(fallback.err.find("package tabview-screens"), std::string::npos) << fallback.err;
+  EXPECT_EQ(fallback.err.find('\n'), fallback.err.size() - 1) << fallback.err;
+  for (const char* kind : {"TABVIEW_DISPLAY=terminal", "TABVIEW_DISPLAY=window"}) {
+    const ProcessResult forced = Run({}, {kind, "DISPLAY=:0"});
+    EXPECT_EQ(forced.exit_status, 5) << kind;
+    EXPECT_EQ(forced.err.rfind("tabview: cannot load the window and terminal displays: ", 0), 0u)
+        << forced.err;
+    EXPECT_NE(forced.err.find("tabview-screens.so"), std::string::npos) << forced.err;
+    EXPECT_EQ(forced.out, kUnknown);
+  }
+}
+
+// A module of another build is refused before anything of it but its
+// identity is called (its entry point would abort).
+TEST_F(DisplayModuleTest, AModuleOfAnotherBuildIsRefused) {
+  std::filesystem::copy_file(OTHER_BUILD_MODULE, dir_ / "tabview-screens.so");
+  for (const char* kind : {"TABVIEW_DISPLAY=terminal", "TABVIEW_DISPLAY=auto"}) {
+    const ProcessResult r = Run({}, {kind, "DISPLAY=:0", "TABVIEW_TERMINAL=16"});
+    EXPECT_EQ(r.exit_status, 5) << kind;
+    EXPECT_EQ(r.err.rfind("tabview: " + (dir_ / "tabview-screens.so") +
+                              ": the display module of another build (tabview 0.0.0, build other",
+                          0),
+              0u)
+        << r.err;
+    EXPECT_TRUE(r.err.ends_with(std::string("), not of this ") + BuildIdentity() + "\n")) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
 }
 
 // Names of the table that are no ordinary file: missing, never opened, so

@@ -58,8 +58,17 @@ int ViewerMain(int argc, char** argv) {
   FileByteOut document(stdout), errors(stderr);
   ViewerEnvironment env{
       PosixDisk(), out, document, errors,
-      [&settings](std::unique_ptr<Display>* display) {
-        return MakeDisplay(settings, TellPictureWritten, display);
+      [&settings, &errors](std::unique_ptr<Display>* display) {
+        return MakeDisplay(
+            settings, TellPictureWritten,
+            [&errors](const std::string& line) {
+              std::string shown = line;
+              for (char& c : shown)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+              errors << "tabview: " << shown << '\n';
+              errors.Flush();
+            },
+            display);
       },
       [](const std::string& table_path) { return RunSaveDialogue(table_path); }};
   const int status = RunViewer(JoinArguments(argc, argv), env);

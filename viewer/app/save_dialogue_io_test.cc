@@ -2,6 +2,7 @@
 // pipe, on real files in a scratch directory, run in a child process.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "core/save_dialogue.h"
 #include "core/status.h"
 #include "testing/child_process.h"
+#include "testing/table_writer.h"
 #include "testing/temp_dir.h"
 #include "app/run_save_dialogue.h"
 
@@ -241,6 +243,46 @@ TEST(SaveDialogueIoTest, TerminalLineEditing) {
   ASSERT_EQ(run.at_steps.size(), 3u);
   for (const struct termios& t : run.at_steps) {
     EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u) << "no canonical mode, no terminal echo";
+  }
+}
+
+// The built program after its chart screens (drawn to pictures, which wait
+// for no key): function keys typed into the file name are no part of it,
+// whichever form the terminal sends them in.
+TEST(SaveDialogueIoTest, TheProgramLeavesFunctionKeysOutOfTheName) {
+  const struct {
+    const char* name;
+    const char* keys;
+  } cases[] = {
+      {"F1 of the Linux console", "\x1b[[A"},
+      {"cursor up", "\x1b[A"},
+      {"F1 as SS3", "\x1bOP"},
+      {"F5 with parameters", "\x1b[15~"},
+      {"Ctrl+Right", "\x1b[1;5C"},
+  };
+  const std::string table =
+      MakeTable({"Keys", "Modem A to modem B", "2400 bit/s"},
+                {{0, "BSI"}, {540, "CSI"}, {1200, "ESI"}, {2000, "BSC"}, {2702, "CSC"}, {3500, "ESC"}});
+  const std::string saved = std::string("x") + std::string(79, ' ') + table.substr(80);
+  for (const auto& c : cases) {
+    for (bool terminal : {true, false}) {
+      TempDir dir, pictures;
+      dir.Write("vantor.tab", table);
+      std::string path = dir.path(), display = "png:" + pictures.path();
+      auto program = [path, display] {
+        if (chdir(path.c_str()) != 0) return 99;
+        setenv("TABVIEW_DISPLAY", display.c_str(), 1);
+        execl(TABVIEW_BINARY, TABVIEW_BINARY, static_cast<char*>(nullptr));
+        return 127;
+      };
+      const std::string name = std::string("ab") + c.keys + "cd";
+      ChildOutcome run = terminal ? RunOnTerminal(program, {{kAsk, 1, "y\r" + name + "\rx\r"}})
+                                  : RunOnPipes(program, "y\n" + name + "\nx\n");
+      const std::string where = std::string(c.name) + (terminal ? ", terminal" : ", pipe");
+      ASSERT_TRUE(run.finished) << where;
+      EXPECT_EQ(run.exit_code, 0) << where << ": " << run.errors << run.screen;
+      EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{{"abcd.tab", saved}})) << where;
+    }
   }
 }
 

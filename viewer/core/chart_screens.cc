@@ -302,6 +302,10 @@ Status ShowChartScreens(const ChartPhase& phase, Measurements& m, bool text_only
   std::unique_ptr<Display> display;
   Status s = phase.display(&display);
   if (!s.ok()) return s;
+  if (!display) {  // no display for charts at all
+    PrintSummary(phase.text, m, ComputeSummaryFigures(m));
+    return Status::Ok();
+  }
   return ChartPhaseRun(phase.text, *display, m, drawn).Run(end);
 }
 

@@ -241,5 +241,19 @@ TEST(ChartScreensTest, TextOnlyPrintsTheSummaryWithoutADisplay) {
   EXPECT_EQ(run.text.text().substr(0, 12), "First header");
 }
 
+// A factory that has no display for charts at all gives what text only
+// gives: the summary, and the end of the program.
+TEST(ChartScreensTest, NoDisplayAtAllGivesTheSummaryAsTextOnly) {
+  Measurements text_only = Table({0.324f}, {0.81f}, 1, 1), none = text_only;
+  PhaseRun wanted(Modes({12}));
+  RunPhase(text_only, wanted, true);
+  StringTextOut text;
+  ChartPhaseEnd end = ChartPhaseEnd::kReturned;
+  const DisplayFactory no_display = [](std::unique_ptr<Display>*) { return Status::Ok(); };
+  EXPECT_TRUE(ShowChartScreens(ChartPhase{text, no_display}, none, false, &end).ok());
+  EXPECT_EQ(end, ChartPhaseEnd::kEndProgram);
+  EXPECT_EQ(text.text(), wanted.text.text());
+}
+
 }  // namespace
 }  // namespace tabview

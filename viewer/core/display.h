@@ -43,7 +43,9 @@ class Display {
 ModeSet OfferedModes(const Display& display);
 
 // Makes the display the chart screens go to; on failure `*display` stays
-// empty.  Called only when charts are wanted.
+// empty.  Success with `*display` empty means that no display can show
+// charts at all: the summary alone is printed, as with text only.  Called
+// only when charts are wanted.
 using DisplayFactory = std::function<Status(std::unique_ptr<Display>* display)>;
 
 }  // namespace tabview

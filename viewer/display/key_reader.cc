@@ -17,7 +17,7 @@ KeyReader::Result KeyReader::Next(int timeout_ms, Key* key) {
     int wait = timeout_ms;
     if (timeout_ms >= 0) wait = static_cast<int>(std::max<int64_t>(0, start + timeout_ms - now));
     if (parser_.pending()) {
-      int escape_wait = KeyParser::kEscapeTimeoutMs;
+      int escape_wait = parser_.WaitLeftMs();
       wait = wait < 0 ? escape_wait : std::min(wait, escape_wait);
     }
     std::string bytes;

@@ -120,22 +120,29 @@ std::string EncodeSixel(const Framebuffer& screen, int width, int height) {
   return out;
 }
 
-std::string EncodeKitty(const Framebuffer& screen, int width, int height, int cols, int rows) {
-  std::vector<uint8_t> rgba = ScaledRgba(screen, width, height);
+std::string EncodeKitty(const Framebuffer& screen, int width, int height, int cols, int rows,
+                        PngEncoder* encoder) {
+  // Larger pictures are made smaller in proportion; the terminal enlarges
+  // them to the cells.
+  if (width > kKittyMaxWidth || height > kKittyMaxHeight) {
+    const double scale = std::min(double{kKittyMaxWidth} / width, double{kKittyMaxHeight} / height);
+    width = std::max(1, static_cast<int>(width * scale));
+    height = std::max(1, static_cast<int>(height * scale));
+  }
+  std::string png;
+  if (!encoder->EncodeScaled(screen, width, height, &png).ok()) return "";
   constexpr size_t kChunk = 3072;  // raw bytes per chunk: 4096 base64 characters
   std::string out;
-  out.reserve(rgba.size() * 4 / 3 + rgba.size() / kChunk * 16 + 64);
-  for (size_t at = 0; at < rgba.size() || at == 0; at += kChunk) {
-    size_t n = std::min(kChunk, rgba.size() - at);
-    bool more = at + n < rgba.size();
+  out.reserve(png.size() * 4 / 3 + png.size() / kChunk * 16 + 64);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(png.data());
+  for (size_t at = 0; at < png.size(); at += kChunk) {
+    const size_t n = std::min(kChunk, png.size() - at);
     out += "\x1b_G";
     if (at == 0)
-      out += "a=T,f=32,s=" + std::to_string(width) + ",v=" + std::to_string(height) +
-             ",c=" + std::to_string(cols) + ",r=" + std::to_string(rows) + ",q=2,";
-    out += more ? "m=1;" : "m=0;";
-    AppendBase64(rgba.data() + at, n, out);
+      out += "a=T,f=100,c=" + std::to_string(cols) + ",r=" + std::to_string(rows) + ",q=2,";
+    out += at + n < png.size() ? "m=1;" : "m=0;";
+    AppendBase64(bytes + at, n, out);
     out += "\x1b\\";
-    if (rgba.empty()) break;
   }
   return out;
 }

@@ -1,7 +1,8 @@
 // The screen as a terminal picture in the sixel or the kitty graphics
 // format, encoded here exactly: sixel colour registers are the mode's own
 // palette, so every pixel keeps its colour (a quantizing encoder merges
-// rare colours), and kitty chunks are whole base64 groups.
+// rare colours), and a kitty picture is a palette PNG picture sent in
+// chunks of whole base64 groups.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/framebuffer.h"
+#include "display/png_image.h"
 
 namespace tabview {
 
@@ -20,8 +22,17 @@ std::vector<uint8_t> ScaledRgba(const Framebuffer& screen, int width, int height
 // repeating pixels.
 std::string EncodeSixel(const Framebuffer& screen, int width, int height);
 
-// A kitty graphics command (transmit and show, RGBA, no answer wanted) of
-// `screen` scaled to `width` x `height`, spread over `cols` x `rows` cells.
-std::string EncodeKitty(const Framebuffer& screen, int width, int height, int cols, int rows);
+// The largest kitty picture sent, in pixels: a chart screen at this size
+// is some 50 KB, so a screen stays quick over a remote shell.
+inline constexpr int kKittyMaxWidth = 2880, kKittyMaxHeight = 2160;
+
+// A kitty graphics command (transmit and show, no answer wanted) of
+// `screen` scaled to `width` x `height` (at most kKittyMaxWidth x
+// kKittyMaxHeight: a larger size is taken down in proportion, and the
+// terminal enlarges the rest) as a palette PNG picture (display/png_image.h),
+// spread over `cols` x `rows` cells; "" when the size holds no pixel.
+// `encoder` keeps its working memory for the next picture.
+std::string EncodeKitty(const Framebuffer& screen, int width, int height, int cols, int rows,
+                        PngEncoder* encoder);
 
 }  // namespace tabview

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "core/screen_mode.h"
 #include "display/run_deflate.h"
@@ -61,32 +62,43 @@ Status EncodePng(const Framebuffer& fb, std::string* png_out) {
 }
 
 Status PngEncoder::Encode(const Framebuffer& fb, std::string* png_out) {
+  // 4:3 at the mode's width; the 480-line modes have square pixels already.
+  return EncodeScaled(fb, fb.mode().width, DisplayHeightFor(fb.mode()), png_out);
+}
+
+Status PngEncoder::EncodeScaled(const Framebuffer& fb, int width, int height,
+                                std::string* png_out) {
   png_out->clear();
   const ScreenMode& mode = fb.mode();
-  // 4:3 at the mode's width; the 480-line modes have square pixels already.
-  const int width = mode.width, height = DisplayHeightFor(mode);
   const int colours = mode.colours;
   if (width <= 0 || height <= 0 || colours <= 0 || colours > 256)
     return Status(StatusCode::kInternal, "cannot encode a PNG picture");
 
   // The picture's rows, each a filter byte (0: none) and one palette index
-  // per pixel; row y shows screen row y * screen height / picture height.
-  // The deflate takes them a part at a time, straight from the screen.
+  // per pixel; row y shows screen row y * screen height / picture height,
+  // column x screen column x * screen width / picture width.  The deflate
+  // takes them a part at a time, straight from the screen.
   const size_t row_bytes = static_cast<size_t>(width) + 1;
   const size_t size = row_bytes * static_cast<size_t>(height);
   const uint8_t* const pixels = fb.pixels().data();
+  std::vector<int> columns;  // empty when the picture has the screen's width
+  if (width != mode.width)
+    for (int x = 0; x < width; ++x)
+      columns.push_back(static_cast<int>(int64_t{x} * mode.width / width));
   const auto rows = [&](size_t at, size_t n, uint8_t* into) {
     while (n > 0) {
       const size_t y = at / row_bytes, x = at % row_bytes;
       const size_t take = std::min(n, row_bytes - x);
-      const uint8_t* row = pixels + (y * static_cast<size_t>(mode.height) / height) * width;
-      if (x == 0) {
-        *into = 0;
-        std::memcpy(into + 1, row, take - 1);
+      const size_t source = y * static_cast<size_t>(mode.height) / height;
+      const uint8_t* row = pixels + source * mode.width;
+      size_t from = x == 0 ? 0 : x - 1, count = x == 0 ? take - 1 : take;
+      if (x == 0) *into++ = 0;
+      if (columns.empty()) {
+        std::memcpy(into, row + from, count);
       } else {
-        std::memcpy(into, row + (x - 1), take);
+        for (size_t i = 0; i < count; ++i) into[i] = row[columns[from + i]];
       }
-      at += take, n -= take, into += take;
+      at += take, n -= take, into += count;
     }
   };
 

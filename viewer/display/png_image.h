@@ -28,6 +28,11 @@ class PngEncoder {
   // As EncodePng.
   Status Encode(const Framebuffer& fb, std::string* png);
 
+  // A picture of `width` x `height` pixels, each the screen pixel nearest
+  // to it (no smoothing), with the same palette and text chunk; on failure
+  // (no pixels, no palette) `*png` is empty.
+  Status EncodeScaled(const Framebuffer& fb, int width, int height, std::string* png);
+
  private:
   DeflateMemory deflate_;
 };

@@ -1,8 +1,11 @@
 // The save dialogue's console on the process's standard input and output.
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/posix_dialogue_console.h"
@@ -60,11 +63,23 @@ void PosixDialogueConsole::Write(std::string_view text) { WriteAll(out_fd_, text
 
 void PosixDialogueConsole::EndLine() { WriteAll(out_fd_, "\n"); }
 
+namespace {
+
+// Milliseconds of the monotonic clock.
+int64_t NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+}  // namespace
+
 Status PosixDialogueConsole::ReadLine(std::string* line) {
   line->clear();
   LineEditor editor;
   std::string echo;
   size_t bytes = 0;
+  int64_t last_ms = NowMs();
   for (;;) {
     unsigned char byte;
     ssize_t n = read(in_fd_, &byte, 1);
@@ -79,8 +94,13 @@ Status PosixDialogueConsole::ReadLine(std::string* line) {
       if (byte == '\n') break;
       if (byte == '\r') continue;  // a script's CR LF line ends
     }
+    // A script's bytes count as they stand; typed ones with the time
+    // between them, which tells a lone Escape from a key's sequence.
+    const int64_t now_ms = NowMs();
+    const int elapsed_ms = in_is_terminal_ ? static_cast<int>(std::min<int64_t>(now_ms - last_ms, 60000)) : 0;
+    last_ms = now_ms;
     echo.clear();
-    bool ended = editor.Feed(byte, &echo);
+    bool ended = editor.Feed(byte, elapsed_ms, &echo);
     if (in_is_terminal_ && !echo.empty()) WriteAll(out_fd_, echo);
     if (ended) break;
   }

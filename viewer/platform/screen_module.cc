@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <string>
 
@@ -44,10 +45,37 @@ std::string ModulePath() {
   return installed;
 }
 
+const ScreenDisplayEntries* loaded = nullptr;  // by FindScreenDisplays
+
+// The module's entries once its identity is found to be this build's; a
+// module of another build, or none, is refused before anything else of it
+// is called.
+Status EntriesOf(void* handle, const std::string& module, const ScreenDisplayEntries** entries) {
+  using Identity = const char* (*)();
+  auto identity = reinterpret_cast<Identity>(dlsym(handle, kScreenModuleIdentity));
+  using Entry = const ScreenDisplayEntries* (*)();
+  auto entry = reinterpret_cast<Entry>(dlsym(handle, kScreenModuleEntry));
+  if (identity == nullptr || entry == nullptr)
+    return Status(StatusCode::kInternal, module + ": not a display module of this program");
+  const char* theirs = identity();
+  const std::string mine = BuildIdentity();
+  if (theirs == nullptr || mine != theirs)
+    return Status(StatusCode::kInternal,
+                  module + ": the display module of another build (" +
+                      (theirs ? std::string(theirs) : "no identity") + "), not of this " + mine);
+  *entries = entry();
+  return Status::Ok();
+}
+
 }  // namespace
 
+std::string MissingScreenModule() {
+  if (RegisteredScreenDisplays() != nullptr || loaded != nullptr) return "";
+  const std::string module = ModulePath();
+  return access(module.c_str(), F_OK) != 0 && errno == ENOENT ? module : "";
+}
+
 Status FindScreenDisplays(const ScreenDisplayEntries** entries) {
-  static const ScreenDisplayEntries* loaded = nullptr;
   const ScreenDisplayEntries* registered = RegisteredScreenDisplays();
   if (registered == nullptr) registered = loaded;
   if (registered == nullptr) {
@@ -59,11 +87,9 @@ Status FindScreenDisplays(const ScreenDisplayEntries** entries) {
       return Status(StatusCode::kInternal, "cannot load the window and terminal displays: " +
                                                std::string(why ? why : module));
     }
-    using Entry = const ScreenDisplayEntries* (*)();
-    auto entry = reinterpret_cast<Entry>(dlsym(handle, kScreenModuleEntry));
-    if (entry == nullptr)
-      return Status(StatusCode::kInternal, module + ": not a display module of this program");
-    registered = loaded = entry();
+    Status s = EntriesOf(handle, module, &loaded);
+    if (!s.ok()) return s;
+    registered = loaded;
   }
   *entries = registered;
   return Status::Ok();

@@ -129,7 +129,11 @@ const bool kRegistered = (RegisterScreenDisplays(kEntries), true);
 
 }  // namespace tabview
 
-// The module's entry point (see display/screen_entries.h).
+// The module's identity and entry point (see display/screen_entries.h).
+extern "C" __attribute__((visibility("default"))) const char* tabview_screens_identity() {
+  return tabview::BuildIdentity();
+}
+
 extern "C" __attribute__((visibility("default"))) const tabview::ScreenDisplayEntries*
 tabview_screen_displays() {
   return &tabview::kEntries;

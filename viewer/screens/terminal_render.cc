@@ -59,7 +59,7 @@ std::string TerminalRenderer::RenderPixels(const Framebuffer& screen, TerminalKi
   if (kind == TerminalKind::kKitty) out += "\x1b_Ga=d,d=a,q=2\x1b\\";
   AppendCursorTo(area.row, area.col, out);
   out += kind == TerminalKind::kSixel ? EncodeSixel(screen, w, h)
-                                      : EncodeKitty(screen, w, h, area.cols, area.rows);
+                                      : EncodeKitty(screen, w, h, area.cols, area.rows, &png_);
   return out;
 }
 

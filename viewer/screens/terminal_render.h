@@ -12,6 +12,7 @@
 
 #include "core/framebuffer.h"
 #include "core/terminal_io.h"
+#include "display/png_image.h"
 #include "display/terminal_kind.h"
 #include "display/terminal_picture.h"
 
@@ -38,6 +39,7 @@ class TerminalRenderer {
                                  const CellArea& area);
 
   ChafaTermInfo* term_info_;
+  PngEncoder png_;  // kitty pictures, one after another
 };
 
 }  // namespace tabview

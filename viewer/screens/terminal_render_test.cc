@@ -1,5 +1,7 @@
 #include "screens/terminal_render.h"
 
+#include <png.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -131,22 +134,54 @@ TEST(TerminalRender, SixelDecodesToTheScreen) {
   }
 }
 
-TEST(TerminalRender, KittyPayloadIsTheScreen) {
+// The PNG picture `png` as RGBA; empty when libpng cannot read it.
+std::vector<uint8_t> DecodePng(const std::string& png, int& w, int& h) {
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, png.data(), png.size())) return {};
+  img.format = PNG_FORMAT_RGBA;
+  w = static_cast<int>(img.width);
+  h = static_cast<int>(img.height);
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(img));
+  if (!png_image_finish_read(&img, nullptr, rgba.data(), 0, nullptr)) rgba.clear();
+  return rgba;
+}
+
+TEST(TerminalRender, KittyPictureIsAPngOfTheScreen) {
   TerminalRenderer r(kEnv);
-  for (const PictureCase& c : kPictureCases) {
+  std::vector<PictureCase> cases(std::begin(kPictureCases), std::end(kPictureCases));
+  cases.push_back({12, {384, 108, 3840, 2160}, 2850, 2140});  // a 4K screen, 10x20 cells
+  cases.push_back({9, {512, 144, 7680, 4320}, 2877, 2160});   // 8K: taken down to the largest
+  for (const PictureCase& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + ", " + std::to_string(c.want_w) + " px");
     Framebuffer fb(*FindScreenMode(c.mode));
     FillTestScreen(fb);
+    const std::string out = r.Render(fb, TerminalKind::kKitty, c.size);
     std::string keys;
-    std::string rgba = DecodeKitty(r.Render(fb, TerminalKind::kKitty, c.size), keys);
-    EXPECT_NE(keys.find("f=32,s=" + std::to_string(c.want_w) + ",v=" + std::to_string(c.want_h)),
-              std::string::npos) << keys;
-    std::vector<uint8_t> want = ScaledRgba(fb, c.want_w, c.want_h);
-    ASSERT_EQ(rgba.size(), want.size()) << "mode " << c.mode;
+    const std::string png = DecodeKitty(out, keys);
+    const CellArea area = PlacePicture(fb.mode(), c.size, TerminalKind::kKitty);
+    EXPECT_EQ(keys, "a=T,f=100,c=" + std::to_string(area.cols) + ",r=" + std::to_string(area.rows) +
+                        ",q=2,m=" + (png.size() > 3072 ? "1" : "0"))
+        << keys;
+    // Far less than the raw pixels: a screen over a slow remote shell.
+    EXPECT_LE(out.size(), 64u * 1024u);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> rgba = DecodePng(png, w, h);
+    ASSERT_FALSE(rgba.empty());
+    ASSERT_EQ(w, c.want_w);
+    ASSERT_EQ(h, c.want_h);
+    // Each pixel the colour of the screen pixel nearest to it.
     size_t diff = 0, first = 0;
-    for (size_t i = 0; i < want.size(); ++i)
-      if (want[i] != static_cast<uint8_t>(rgba[i]) && diff++ == 0) first = i;
-    EXPECT_EQ(diff, 0u) << "mode " << c.mode << ", first at byte " << first << ": "
-                        << int(static_cast<uint8_t>(rgba[first])) << " for " << int(want[first]);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const size_t i = (static_cast<size_t>(y) * w + x) * 4;
+        const Rgb want = fb.palette()[fb.At(x * fb.width() / w, y * fb.height() / h)];
+        if ((rgba[i] != want.r || rgba[i + 1] != want.g || rgba[i + 2] != want.b ||
+             rgba[i + 3] != 0xFF) && diff++ == 0)
+          first = i / 4;
+      }
+    EXPECT_EQ(diff, 0u) << "first at x=" << first % w << " y=" << first / w;
   }
 }
 

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::unique_ptr<tabview::Display> display;
-  tabview::Status s = tabview::MakeDisplay(tabview::ReadDisplaySettings(), {}, &display);
+  tabview::Status s = tabview::MakeDisplay(tabview::ReadDisplaySettings(), {}, {}, &display);
   if (!s.ok()) {
     std::fprintf(stderr, "show_screens: %s\n", s.message().c_str());
     return 1;
