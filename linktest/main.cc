@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "campaign.h"
+#include "campaign_log.h"
 #include "campaign_posix.h"
 #include "exit_codes.h"
 #include "linktest_app.h"
@@ -14,6 +15,7 @@
 #include "posix_port.h"
 #include "posix_services.h"
 #include "report.h"
+#include "station.h"
 
 int main(int argc, char** argv) {
   using namespace linktest;
@@ -44,6 +46,14 @@ int main(int argc, char** argv) {
                               UtcNow, LocalStamp(), LINKTEST_VERSION, LocalDateTime()};
     result = parsed.options.summary.empty() ? RunCampaign(parsed.options, services)
                                             : ShowCampaignSummary(parsed.options, services);
+  } else if (parsed.options.mode == Options::Mode::kAnswer &&
+             (parsed.options.calls > 0 || parsed.options.forever)) {
+    AppServices app{opener, clock, signals, console, files, LocalDateTime()};
+    const std::string log = parsed.options.log;
+    StationServices services{app,
+                             [log](const std::string& line) { return AppendLogLine(log, line); },
+                             UtcNow};
+    result = RunStation(parsed.options, services);
   } else {
     AppServices services{opener, clock, signals, console, files, LocalDateTime()};
     result = RunLinktest(parsed.options, services);

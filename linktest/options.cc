@@ -479,6 +479,11 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     count_given = count_given || e.short_name == 'n';
   }
   if (o.mode == Options::Mode::kCampaign && !count_given) o.count = 8;
+  if (o.mode == Options::Mode::kAnswer) {
+    bool calls_given = false;
+    for (const Given& g : given) calls_given = calls_given || std::strcmp(kEntries[g.entry].name, "calls") == 0;
+    if (!calls_given) o.calls = 0;  // one call, as without a station
+  }
   parsed.error = Check(o, given);
   return parsed;
 }

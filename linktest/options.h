@@ -31,7 +31,7 @@ struct Options {
 
   // campaign
   std::vector<ArmOption> arms;
-  int calls = 10;              // calls per arm; answer: calls to serve (0: one)
+  int calls = 10;              // calls per arm; answer: calls to serve (0: not a station)
   std::string init;            // sent after ATQ0V1 before every call, or empty
   std::vector<std::string> stats;  // commands after every call that connected
   int pause_s = 5;             // between calls

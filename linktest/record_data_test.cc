@@ -3,43 +3,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <map>
 #include <set>
 #include <string>
 
 #include "frames.h"
+#include "sim/lzw_model.h"
 
 namespace linktest {
 namespace {
-
-// LZW with a dictionary of 2048 codewords of 11 bits, strings of at most
-// 250 bytes, the dictionary kept across records and frozen when full: the
-// compressor of V.42bis, the size a modem has.  Returns bits for `data`.
-class Lzw {
- public:
-  Lzw() {
-    for (int i = 0; i < 256; ++i) codes_[std::string(1, static_cast<char>(i))] = i;
-  }
-  int64_t Bits(const std::string& data) {
-    int64_t codes = 0;
-    std::string w;
-    for (char c : data) {
-      std::string wc = w + c;
-      if (codes_.count(wc)) {
-        w = wc;
-        continue;
-      }
-      ++codes;
-      if (codes_.size() < 2048 && wc.size() <= 250) codes_[wc] = static_cast<int>(codes_.size());
-      w = std::string(1, c);
-    }
-    if (!w.empty()) ++codes;
-    return codes * 11;
-  }
-
- private:
-  std::map<std::string, int> codes_;
-};
 
 // Deflate with a window of 2 KB, flushed after each record; bytes out.
 class Deflate {
@@ -73,12 +44,12 @@ TEST(RecordDataTest, TheSeedFixesEveryByte) {
   }
 }
 
-// Text-like: printable ASCII and line ends, at least 4:1 through a V.42bis
-// sized compressor over the transfer (once it has seen a few records) and
+// Text-like: printable ASCII and line ends, at least 4:1 through the
+// V.42bis compressor link_sim has over the transfer (once it has seen a few records) and
 // through deflate with a 2 KB window for every record.
 TEST(RecordDataTest, CompressibleRecordsCompressAtLeastFourToOne) {
   for (uint32_t seed : {1u, 2u, 99999u}) {
-    Lzw lzw;
+    sim::LzwModel lzw;
     Deflate deflate;
     int64_t bits = 0;
     for (int n = 1; n <= 32; ++n) {
@@ -103,7 +74,7 @@ TEST(RecordDataTest, CompressibleRecordsCompressAtLeastFourToOne) {
 TEST(RecordDataTest, IncompressibleRecordsDoNotCompress) {
   std::set<std::string> seen;
   std::string all;
-  Lzw lzw;
+  sim::LzwModel lzw;
   for (int n = 1; n <= 64; ++n) {
     const std::string record = IncompressibleRecord(3, n);
     EXPECT_TRUE(seen.insert(record).second) << "record " << n;

@@ -103,13 +103,17 @@ bool ParseMultiTech(const std::vector<std::string>& lines, ModemStats* s) {
     if (label == "termination reason") s->termination = value;
     else if (label == "last tx rate") s->tx_rate = LeadingInteger(value);
     else if (label == "last rx rate") s->rx_rate = LeadingInteger(value);
+    else if (label == "retrains requested") s->retrains_requested = LeadingInteger(value);
+    else if (label == "retrains granted") s->retrains_granted = LeadingInteger(value);
     else if (label == "local rtrn count") local = LeadingInteger(value);
     else if (label == "remote rtrn count") remote = LeadingInteger(value);
     else if (label == "round trip delay") s->round_trip_ms = LeadingInteger(value);
     else if (label == "snr" || label == "signal to noise") s->snr_db = LeadingNumber(value);
     else if (label == "blocks resent") s->blocks_resent = LeadingInteger(value);
   }
-  if (local || remote) s->retrains_granted = local.value_or(0) + remote.value_or(0);
+  if (!s->retrains_granted && (local || remote)) {
+    s->retrains_granted = local.value_or(0) + remote.value_or(0);
+  }
   return dotted >= 2;
 }
 
@@ -128,6 +132,7 @@ const UsrLabel kUsrLabels[] = {
     {"round trip delay (msec)", kRoundTrip}, {"round trip delay", kRoundTrip},
     {"signal to noise ratio (db)", kSnr},  {"snr (db)", kSnr},
     {"call termination cause", kTermination}, {"call terminated because:", kTermination},
+    {"termination reason", kTermination},
     {"disconnect reason is", kTermination}, {"retrains by local modem", kLocal},
     {"retrains by remote modem", kRemote},
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 namespace linktest {
 namespace {
 
@@ -96,6 +99,52 @@ TEST(StatsReplyTest, EachKnownShapeGivesItsFigures) {
   EXPECT_EQ(kv.parsed.blocks_resent, 7);
   EXPECT_EQ(kv.parsed.termination, "carrier lost");
   EXPECT_EQ(kv.reply, kKeyValue);  // kept whole, the unknown key too
+}
+
+std::string Sample(const char* name) {
+  std::ifstream in(std::string(SIM_TESTDATA) + "/" + name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string text = s.str();
+  std::string joined;  // lines joined by "\n", as the campaign keeps a reply
+  for (char c : text) {
+    if (c != '\r') joined += c;
+  }
+  while (!joined.empty() && joined.back() == '\n') joined.pop_back();
+  return joined;
+}
+
+// The simulator's samples of each shape (sim/testdata/): one call at 14400
+// falling to 9600, two retrains, SNR 32.5 dB, 40 ms, 3 blocks resent.
+TEST(StatsReplyTest, TheSimulatorsSamplesReadAsTheModemsOwn) {
+  const StatsReply ati11 = ParseStatsReply("ATI11", Sample("usr_ati11.txt"));
+  EXPECT_EQ(ati11.shape, "usr");
+  EXPECT_EQ(ati11.parsed.tx_rate, 9600);
+  EXPECT_EQ(ati11.parsed.rx_rate, 9600);
+  EXPECT_EQ(ati11.parsed.snr_db, 32.5);
+  EXPECT_EQ(ati11.parsed.round_trip_ms, 40);
+  EXPECT_EQ(ati11.parsed.retrains_requested, 2);
+  EXPECT_EQ(ati11.parsed.retrains_granted, 2);
+  EXPECT_EQ(ati11.parsed.blocks_resent, 3);
+  EXPECT_EQ(ati11.parsed.termination, "Local request");
+  const StatsReply ati6 = ParseStatsReply("ATI6", Sample("usr_ati6.txt"));
+  EXPECT_EQ(ati6.shape, "usr");
+  EXPECT_EQ(ati6.parsed.retrains_granted, 2);
+  EXPECT_EQ(ati6.parsed.blocks_resent, 3);
+  EXPECT_EQ(ati6.parsed.termination, "Local request");
+  const StatsReply mt = ParseStatsReply("AT&V1", Sample("multitech_at_v1.txt"));
+  EXPECT_EQ(mt.shape, "multitech");
+  EXPECT_EQ(mt.parsed.tx_rate, 9600);
+  EXPECT_EQ(mt.parsed.snr_db, 32.5);
+  EXPECT_EQ(mt.parsed.round_trip_ms, 40);
+  EXPECT_EQ(mt.parsed.retrains_requested, 2);
+  EXPECT_EQ(mt.parsed.retrains_granted, 2);
+  EXPECT_EQ(mt.parsed.blocks_resent, 3);
+  // The simulator's AT#UD numbers its values its own way, not by the
+  // diagnostics' key table: recognised, and only the termination read.
+  const StatsReply cx = ParseStatsReply("AT#UD", Sample("conexant_at_ud.txt"));
+  EXPECT_EQ(cx.shape, "conexant");
+  EXPECT_EQ(cx.parsed.termination, "cause 1");
 }
 
 TEST(StatsReplyTest, AnUnknownShapeIsKeptWholeAndNotGuessedAt) {

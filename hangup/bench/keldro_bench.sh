@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 keldro=$build/hangup/KELDRO
-sim=$build/hangup/modem_sim
+sim=$build/sim/modem_sim
 work=$(mktemp -d)
 sim_pid=
 cleanup() {

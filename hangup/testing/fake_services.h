@@ -15,9 +15,12 @@
 
 #include "line_buffer.h"
 #include "services.h"
-#include "testing/modem_model.h"
+#include "sim/modem_model.h"
 
 namespace keldro::testing {
+
+using sim::ModemBehaviour;
+using sim::ModemModel;
 
 // Operations in the order they happened ("pause 3", "purge-in", "send
 // ATH0\r", "dtr 0", "close", ...), shared by the clock and the port.

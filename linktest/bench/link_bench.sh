@@ -8,7 +8,7 @@
 set -eu
 cd "$(dirname "$0")/../.."
 build=${BUILD:-build}
-sim=$build/hangup/link_sim
+sim=$build/sim/link_sim
 lt=$build/linktest/linktest
 work=$(mktemp -d /tmp/link_bench.XXXXXX)
 trap 'kill $simpid 2>/dev/null || true; rm -rf "$work"' EXIT

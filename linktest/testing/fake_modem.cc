@@ -8,6 +8,7 @@ int64_t FakeModem::WakeAt() const {
   int64_t at = kNever;
   if (result_at_ >= 0) at = std::min(at, result_at_);
   if (escape_at_ >= 0) at = std::min(at, escape_at_);
+  if (ring_at_ >= 0) at = std::min(at, ring_at_);
   if (data_mode_ && answerer_ && !answerer_->Finished()) at = std::min(at, answerer_->WakeAt());
   return at;
 }
@@ -15,7 +16,7 @@ int64_t FakeModem::WakeAt() const {
 void FakeModem::Reset() {
   data_mode_ = false;
   answerer_.reset();
-  result_at_ = escape_at_ = -1;
+  result_at_ = escape_at_ = ring_at_ = -1;
   ignore_hang_up = false;
   silent = false;
 }
@@ -36,8 +37,16 @@ void FakeModem::Wake(int64_t now) {
       data_mode_ = true;
       data_bytes_ = 0;
       drop_after_ = pending_.drop_after_bytes;
-      answerer_ = std::make_unique<Answerer>(AnswererSettings{}, [](std::string) {});
+      if (caller_) {
+        answerer_ = make_caller();
+      } else {
+        answerer_ = std::make_unique<Answerer>(AnswererSettings{}, [](std::string) {});
+      }
     }
+  }
+  if (ring_at_ >= 0 && now >= ring_at_) {
+    ring_at_ = now + 2000;
+    Say("RING");
   }
   if (escape_at_ >= 0 && now >= escape_at_) {
     escape_at_ = -1;
@@ -48,6 +57,12 @@ void FakeModem::Wake(int64_t now) {
   if (data_mode_ && answerer_ && now >= answerer_->WakeAt()) {
     answerer_->Wake(now);
     Pull();
+  }
+  if (data_mode_ && caller_ && answerer_ && answerer_->Finished() && out_.empty()) {
+    data_mode_ = false;  // the caller hangs up
+    answerer_.reset();
+    caller_ = false;
+    Say("NO CARRIER");
   }
 }
 
@@ -68,6 +83,7 @@ void FakeModem::Received(std::string_view bytes, int64_t now) {
     if (answerer_) {
       answerer_->Received(bytes, now);
       Pull();
+      Wake(now);
     }
     return;
   }
@@ -97,6 +113,16 @@ void FakeModem::Command(const std::string& line, int64_t now) {
     result_at_ = now + pending_.handshake_ms;
     return;
   }
+  if (line == "ATA" && incoming > 0) {
+    --incoming;
+    ++answered;
+    ring_at_ = -1;
+    caller_ = true;
+    pending_ = FakeCall{"CONNECT 2400", 1000, -1};
+    result_at_ = now + pending_.handshake_ms;
+    return;
+  }
+  if (line == "ATQ0V1" && incoming > 0 && !data_mode_) ring_at_ = now + 2000;
   if (line == "ATH0") {
     if (!ignore_hang_up) Say("OK");
     return;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -46,6 +47,13 @@ class FakeModem : public Role {
   int64_t guard_ms = 1000;
   std::vector<std::string> commands;           // every command line, in order
   int dials = 0;
+  // Calls that come in: after each OK to ATQ0V1, RING every 2 s while
+  // some are left; ATA answers.  The caller's part in data mode is
+  // made by `make_caller`; when it has finished the caller hangs up (NO
+  // CARRIER).
+  int incoming = 0;
+  std::function<std::unique_ptr<Role>()> make_caller;
+  int answered = 0;
 
  private:
   void Say(const std::string& line) { out_ += "\r\n" + line + "\r\n"; }
@@ -60,7 +68,9 @@ class FakeModem : public Role {
   int64_t escape_at_ = -1;
   int64_t data_bytes_ = 0;
   int64_t drop_after_ = -1;
-  std::unique_ptr<Answerer> answerer_;
+  std::unique_ptr<Role> answerer_;  // the far end in data mode
+  bool caller_ = false;              // answerer_ is a caller that hangs up
+  int64_t ring_at_ = -1;
 };
 
 }  // namespace linktest::testing

@@ -1,24 +1,13 @@
-// modem_sim: a modem on a pseudo-terminal, to try KELDRO without hardware.
+// modem_sim: a modem on a pseudo-terminal, to try KELDRO without hardware
+// (every option in man/modem_sim.1 and --help).
 //
-//   modem_sim [--mode MODE] [--guard MS] [--log FILE]
+//   modem_sim [--mode MODE] [--guard MS] [--no-ties] [--after MS] [--log FILE]
 //
 // Prints the pseudo-terminal's path (e.g. /dev/pts/4) as its first line,
-// then answers whoever opens that path until SIGINT or SIGTERM:
+// then answers whoever opens that path until SIGINT or SIGTERM, as the
+// modem model (sim/modem_model.h) set for the mode:
 //   COMA=/dev/pts/4 KELDRO 1
-//
-// Modes:
-//   ok             command mode, answers "OK" to every AT command (default)
-//   echo           the same, and echoes what it hears
-//   silent         never answers
-//   data           in data mode: ignores commands until "+++AT<CR>" or a
-//                  guard-time "+++" brings it to command mode
-//   ignore-hangup  command mode, takes the escapes but ignores "ATH0"
-//   flood          sends text without "OK" at the line speed, ignores input
-//   vanish         goes away (closes the pseudo-terminal) at the first byte
-//                  it hears, or --after MS later (silent meanwhile)
-// --guard MS sets the escape guard time (register S12), default 1000.
-// --no-ties: "+++AT<CR>" is no escape; only the guard-time "+++" is.
-// --log FILE appends every byte the modem hears to FILE.
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -31,14 +20,14 @@
 #include <optional>
 #include <string>
 
-#include "testing/modem_model.h"
-#include "tools/pty_line.h"
+#include "sim/modem_model.h"
+#include "sim/pty_line.h"
 
 namespace {
 
-using keldro::tools::LineBitsPerSecond;
+using sim::LineBitsPerSecond;
 
-int64_t NowMs() { return keldro::tools::MonotonicUs() / 1000; }
+int64_t NowMs() { return sim::MonotonicUs() / 1000; }
 
 enum class Mode { kOk, kEcho, kSilent, kData, kIgnoreHangUp, kFlood, kVanish };
 
@@ -64,9 +53,9 @@ void Say(int master, const std::string& text) {
   }
 }
 
-keldro::testing::ModemBehaviour BehaviourOf(Mode mode, int guard_ms,
+sim::ModemBehaviour BehaviourOf(Mode mode, int guard_ms,
                                             bool takes_ties) {
-  keldro::testing::ModemBehaviour b;
+  sim::ModemBehaviour b;
   b.echo = mode == Mode::kEcho;
   b.answers = mode != Mode::kSilent;
   b.online = mode == Mode::kData;
@@ -84,28 +73,81 @@ struct Options {
   int vanish_after_ms = 0;
 };
 
-// Reads the command line; false (after the usage line) when it is wrong.
-bool ParseOptions(int argc, char** argv, Options* o) {
+constexpr const char* kUsage =
+    "usage: modem_sim [--mode MODE] [--guard MS] [--no-ties] [--after MS] [--log FILE]\n";
+
+int Help() {
+  std::fputs(kUsage, stdout);
+  std::fputs(
+      "\n"
+      "A modem on a pseudo-terminal, to try KELDRO without hardware.  Prints the\n"
+      "pseudo-terminal's path on its first line, then answers whoever opens it\n"
+      "until SIGINT or SIGTERM:\n"
+      "\n"
+      "  build/sim/modem_sim --mode data &      # prints e.g. /dev/pts/4\n"
+      "  COMA=/dev/pts/4 build/hangup/KELDRO 1\n"
+      "\n"
+      "  --mode MODE   how the modem behaves (default ok):\n"
+      "      ok              command mode, answers OK to every AT command\n"
+      "      echo            the same, and echoes what it hears\n"
+      "      silent          never answers\n"
+      "      data            in data mode: ignores commands until \"+++AT<CR>\" or a\n"
+      "                      guard-time \"+++\" brings it to command mode\n"
+      "      ignore-hangup   a stuck modem: command mode, takes the escapes but\n"
+      "                      never answers a command holding ATH0\n"
+      "      flood           sends text without OK at the line speed, ignores input\n"
+      "      vanish          closes the pseudo-terminal at the first byte it\n"
+      "                      hears, or --after MS later (silent meanwhile)\n"
+      "  --guard MS    the escape's guard time, register S12 (default 1000)\n"
+      "  --no-ties     \"+++AT<CR>\" is no escape; only the guard-time \"+++\" is\n"
+      "  --after MS    with --mode vanish: how long after the first byte (default 0)\n"
+      "  --log FILE    appends every byte the modem hears to FILE\n"
+      "  --help        this help\n"
+      "\n"
+      "man modem_sim.\n",
+      stdout);
+  return 0;
+}
+
+// A whole number of milliseconds from 0 to 600000.
+bool Milliseconds(const char* text, int* ms) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || v < 0 || v > 600000) return false;
+  *ms = static_cast<int>(v);
+  return true;
+}
+
+// Reads the command line; "" or the usage error.
+std::string ParseOptions(int argc, char** argv, Options* o, bool* help) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--mode" && i + 1 < argc && ParseMode(argv[i + 1], &o->mode)) {
-      ++i;
-    } else if (arg == "--guard" && i + 1 < argc) {
-      o->guard_ms = atoi(argv[++i]);
-    } else if (arg == "--after" && i + 1 < argc) {
-      o->vanish_after_ms = atoi(argv[++i]);
+    const bool has_value = i + 1 < argc;
+    if (arg == "--help" || arg == "-h") {
+      *help = true;
+      return "";
     } else if (arg == "--no-ties") {
       o->takes_ties = false;
-    } else if (arg == "--log" && i + 1 < argc) {
-      o->log_path = argv[++i];
+    } else if (arg != "--mode" && arg != "--guard" && arg != "--after" && arg != "--log") {
+      return "unknown option " + arg;
+    } else if (!has_value) {
+      return arg + " needs a value";
+    } else if (arg == "--mode") {
+      if (!ParseMode(argv[++i], &o->mode)) {
+        return std::string("--mode ") + argv[i] +
+               ": not a mode; ok, echo, silent, data, ignore-hangup, flood or vanish";
+      }
+    } else if (arg == "--guard" || arg == "--after") {
+      int* ms = arg == "--guard" ? &o->guard_ms : &o->vanish_after_ms;
+      if (!Milliseconds(argv[++i], ms)) {
+        return arg + " " + argv[i] + ": not allowed; from 0 to 600000 ms";
+      }
     } else {
-      std::fprintf(stderr,
-                   "usage: modem_sim [--mode ok|echo|silent|data|ignore-hangup|"
-                   "flood|vanish] [--guard MS] [--no-ties] [--after MS] [--log FILE]\n");
-      return false;
+      o->log_path = argv[++i];
     }
   }
-  return true;
+  return "";
 }
 
 // The earlier of two waits in milliseconds, -1 standing for none.
@@ -120,7 +162,7 @@ class Simulator {
         next_flood_(start_) {}
 
   void Run() {
-    while (!keldro::tools::StopRequested()) {
+    while (!sim::StopRequested()) {
       const int64_t now = NowMs();
       if (vanish_at_ >= 0 && now >= vanish_at_) break;
       pollfd p{master_, POLLIN, 0};
@@ -183,7 +225,7 @@ class Simulator {
 
   const Options o_;
   const int master_, slave_, log_fd_;
-  keldro::testing::ModemModel modem_;
+  sim::ModemModel modem_;
   const int64_t start_;
   int64_t next_flood_;
   int64_t vanish_at_ = -1;  // set at the first byte heard
@@ -193,16 +235,21 @@ class Simulator {
 
 int main(int argc, char** argv) {
   Options o;
-  if (!ParseOptions(argc, argv, &o)) return 2;
+  bool help = false;
+  if (const std::string error = ParseOptions(argc, argv, &o, &help); !error.empty()) {
+    std::fprintf(stderr, "modem_sim: %s\n%sTry \"modem_sim --help\".\n", error.c_str(), kUsage);
+    return 2;
+  }
+  if (help) return Help();
   // The line stays up between callers, at 2400 until a caller sets it.
-  keldro::tools::PtyLine line;
-  if (const std::string error = keldro::tools::OpenPtyLine(&line, B2400); !error.empty()) {
+  sim::PtyLine line;
+  if (const std::string error = sim::OpenPtyLine(&line, B2400); !error.empty()) {
     std::fprintf(stderr, "modem_sim: %s\n", error.c_str());
     return 1;
   }
   const int log_fd =
       o.log_path ? open(o.log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644) : -1;
-  keldro::tools::InstallStopHandlers();
+  sim::InstallStopHandlers();
   std::printf("%s\n", line.path.c_str());
   std::fflush(stdout);
   Simulator(o, line.master, line.slave, log_fd).Run();

@@ -1,8 +1,8 @@
-#include "testing/modem_model.h"
+#include "sim/modem_model.h"
 
 #include <utility>
 
-namespace keldro::testing {
+namespace sim {
 
 ModemModel::ModemModel(ModemBehaviour behaviour) : b_(std::move(behaviour)) {}
 
@@ -46,13 +46,41 @@ std::string ModemModel::HearByte(char c, uint32_t now) {
   if (!heard_.MoveInto(line_, line_length_, kCommandCapacity, '\r')) return said;
   const std::string_view line(line_, static_cast<size_t>(line_length_));
   line_length_ = 0;
-  if (line.back() != '\r' || line.find("AT") == std::string_view::npos) {
-    return said;
+  if (line.back() != '\r') return said;
+  return said + Command(line.substr(0, line.size() - 1), now);
+}
+
+std::string ModemModel::Command(std::string_view line, uint32_t now) {
+  std::string upper(line);
+  for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  // A modem hunts for "AT": what comes before it (a stray "+++") is passed
+  // over.
+  const size_t at = upper.rfind("AT");
+  if (at == std::string::npos) return "";
+  if (b_.ignores_hangup && upper.find("ATH0") != std::string::npos) return "";
+  if (commands_ != nullptr) {
+    if (std::optional<std::string> reply = commands_->Command(upper.substr(at + 2), now)) {
+      return b_.answers ? *reply : "";
+    }
   }
-  if (b_.ignores_hangup && line.find("ATH0") != std::string_view::npos) {
-    return said;
-  }
-  return said + Answer();
+  return Answer();
+}
+
+void ModemModel::GoOnline(uint32_t now) {
+  b_.online = true;
+  heard_anything_ = true;
+  last_heard_ = now;
+  plus_ = 0;
+  escape_pending_ = false;
+  data_.clear();
+}
+
+void ModemModel::GoOffline() {
+  b_.online = false;
+  plus_ = 0;
+  escape_pending_ = false;
+  heard_.Clear();
+  line_length_ = 0;
 }
 
 std::string ModemModel::HearOnline(char c, uint32_t now, bool quiet_before) {
@@ -81,4 +109,4 @@ std::string ModemModel::HearOnline(char c, uint32_t now, bool quiet_before) {
   return "";
 }
 
-}  // namespace keldro::testing
+}  // namespace sim

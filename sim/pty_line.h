@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace keldro::tools {
+namespace sim {
 
 // A pseudo-terminal as a simulator holds it: the master is the simulator's
 // end (non-blocking); the slave is held open so that the master never sees
@@ -35,4 +35,4 @@ bool StopRequested();
 // The monotonic clock in microseconds.
 int64_t MonotonicUs();
 
-}  // namespace keldro::tools
+}  // namespace sim

@@ -1,4 +1,4 @@
-#include "tools/pty_line.h"
+#include "sim/pty_line.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
-namespace keldro::tools {
+namespace sim {
 namespace {
 
 volatile sig_atomic_t g_stop = 0;
@@ -66,4 +66,4 @@ int64_t MonotonicUs() {
   return int64_t{t.tv_sec} * 1000000 + t.tv_nsec / 1000;
 }
 
-}  // namespace keldro::tools
+}  // namespace sim
