@@ -121,7 +121,7 @@ std::string Handshakes(const ReportData& data, const Arms& arms, const CampaignS
     AddRef(r, "p95", a.handshake_p95_ms, 0.001);
   };
   return Figure("handshake", "Handshake times per arm",
-                svg::StripChart(Groups(data, arms, s, pick, refs), "handshake (s)"),
+                svg::StripChart(Groups(data, arms, s, pick, refs), "handshake (s)", "no CONNECT"),
                 "One dot per call that had a handshake time (dial command sent to CONNECT); "
                 "bars mark the median and the 95th percentile.");
 }
@@ -143,7 +143,8 @@ std::string RateStrip(const ReportData& data, const Arms& arms, const CampaignSu
   return Figure(std::string("rate-") + word,
                 std::string(compressible ? "Compressible" : "Incompressible") +
                     " transfer rate per call",
-                svg::StripChart(Groups(data, arms, s, pick, refs), std::string(word) + " rate (B/s)"),
+                svg::StripChart(Groups(data, arms, s, pick, refs), std::string(word) + " rate (B/s)",
+                                "no measured call"),
                 "One dot per measured call: the whole-transfer rate; bars mark the median and "
                 "the 5th percentile.");
 }
@@ -191,7 +192,7 @@ std::string Turnarounds(const ReportData& data, const Arms& arms, const Campaign
     AddRef(r, "median", a.turnaround_median_ms);
   };
   return Figure("turnaround", "Turnaround per arm",
-                svg::StripChart(Groups(data, arms, s, pick, refs), "turnaround (ms)"),
+                svg::StripChart(Groups(data, arms, s, pick, refs), "turnaround (ms)", "no turnaround"),
                 "One dot per call with a turnaround time (the mean round trip of one byte); the "
                 "bar marks the median.");
 }
@@ -265,7 +266,7 @@ std::string ModemStatistics(const ReportData& data, const Arms& arms) {
                     "first reply holding a figure counts); replies of unknown shape are kept "
                     "whole in the log and not read.</p>\n";
   if (any_snr) {
-    out += "<figure id=\"snr\">" + svg::StripChart(snr, "SNR (dB)") +
+    out += "<figure id=\"snr\">" + svg::StripChart(snr, "SNR (dB)", "no SNR") +
            "<figcaption>One dot per call whose statistics gave an SNR.</figcaption></figure>\n";
   }
   return out;

@@ -156,7 +156,8 @@ std::string Coord(double v) {
   return s;
 }
 
-std::string StripChart(const std::vector<StripGroup>& groups, const std::string& axis_title) {
+std::string StripChart(const std::vector<StripGroup>& groups, const std::string& axis_title,
+                       const std::string& empty) {
   double high = 0;
   for (const StripGroup& g : groups) {
     for (const Point& p : g.points) high = std::max(high, p.y);
@@ -176,7 +177,7 @@ std::string StripChart(const std::vector<StripGroup>& groups, const std::string&
            "\" text-anchor=\"middle\">" + Escape(g.name) + "</text>";
     if (g.points.empty()) {
       out += "<text class=\"note\" x=\"" + Coord(x0 + band / 2) + "\" y=\"" +
-             Coord(p.bottom - 8) + "\" text-anchor=\"middle\">no value</text>";
+             Coord(p.bottom - 8) + "\" text-anchor=\"middle\">" + Escape(empty) + "</text>";
     }
     out += "<g>";
     for (size_t i = 0; i < g.points.size(); ++i) {

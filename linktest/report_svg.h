@@ -65,9 +65,10 @@ struct StripGroup {
 
 // Values per group as dots spread across the group's band (each at the
 // same place on every run), with a short line and a label at each
-// reference.  `unit` ends the axis title ("handshake (s)").  The y axis
-// starts at 0.
-std::string StripChart(const std::vector<StripGroup>& groups, const std::string& axis_title);
+// reference; a group without a value says `empty` ("no measured call").
+// The y axis starts at 0; its title carries the unit ("handshake (s)").
+std::string StripChart(const std::vector<StripGroup>& groups, const std::string& axis_title,
+                       const std::string& empty = "no value");
 
 // One segment of a stacked column.
 struct Segment {

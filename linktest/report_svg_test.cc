@@ -52,12 +52,12 @@ TEST(ReportSvgTest, TextIsEscapedAndHoldsNoAddress) {
 TEST(ReportSvgTest, ChartsHoldOneTitledMarkPerPoint) {
   std::vector<StripGroup> groups = {{"a", 0, {{0, 1, "one <1>"}, {0, 2, "two"}}, {{"median", 1}}},
                                     {"b", 1, {}, {}}};
-  const std::string strip = StripChart(groups, "handshake (s)");
+  const std::string strip = StripChart(groups, "handshake (s)", "no CONNECT");
   size_t marks = 0;
   for (size_t at = 0; (at = strip.find("class=\"m ", at)) != std::string::npos; ++at) ++marks;
   EXPECT_EQ(marks, 2u);
   EXPECT_NE(strip.find("<title>one &lt;1&gt;</title>"), std::string::npos);
-  EXPECT_NE(strip.find("no value"), std::string::npos);
+  EXPECT_NE(strip.find(">no CONNECT</text>"), std::string::npos);
   EXPECT_NE(strip.find(">handshake (s)</text>"), std::string::npos);
   EXPECT_EQ(strip.find("xmlns"), std::string::npos);
 
