@@ -299,7 +299,8 @@ std::string Lines(const std::vector<Series>& series, const std::string& x_title,
     std::string points;
     for (const Point& pt : s.points) {
       if (!points.empty()) points.push_back(' ');
-      points += Coord(x(pt.x)) + "," + Coord(p.y(pt.y));
+      // Whole pixels: a line of many points stays small.
+      points += Coord(std::round(x(pt.x))) + "," + Coord(std::round(p.y(pt.y)));
     }
     out += "<g><polyline class=\"m l a" + std::to_string(s.colour) + "\" points=\"" + points +
            "\"><title>" + Escape(s.title) + "</title></polyline>";
