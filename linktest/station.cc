@@ -40,6 +40,30 @@ class CarrierGone : public Role {
   LineSplitter lines_;
 };
 
+// The answerer, watched for the modem's NO CARRIER in the data: the
+// carrier lost ends the session at once, the modem in command mode.
+class CarrierWatch : public Role {
+ public:
+  explicit CarrierWatch(Role& inner) : inner_(inner) {}
+  void Received(std::string_view bytes, int64_t now) override {
+    seen_ += bytes;
+    if (seen_.find("NO CARRIER") != std::string::npos) lost_ = true;
+    if (seen_.size() > 16) seen_.erase(0, seen_.size() - 16);
+    if (!lost_) inner_.Received(bytes, now);
+  }
+  std::string_view Outgoing() const override { return lost_ ? std::string_view() : inner_.Outgoing(); }
+  void Sent(size_t count, int64_t now) override { inner_.Sent(count, now); }
+  int64_t WakeAt() const override { return lost_ ? kNever : inner_.WakeAt(); }
+  void Wake(int64_t now) override { inner_.Wake(now); }
+  bool Finished() const override { return lost_ || inner_.Finished(); }
+  bool lost() const { return lost_; }
+
+ private:
+  Role& inner_;
+  std::string seen_;
+  bool lost_ = false;
+};
+
 // The sender's hello as the answerer told it: "The sender is here: 8
 // records per transfer, seed 1."
 json::Value HelloOf(const std::string& note) {
@@ -115,13 +139,20 @@ class Station {
     std::string hello_note;
     Answerer answerer(AnswererSettings{int64_t{o_.timeout_s} * 1000},
                       [&](std::string l) { if (hello_note.empty()) hello_note = HelloOf(l).is_null() ? "" : l; });
-    if (!answer.leftover().empty()) answerer.Received(answer.leftover(), app_.clock.NowMs());
-    end = Drive(answerer);
+    CarrierWatch watch(answerer);
+    if (!answer.leftover().empty()) watch.Received(answer.leftover(), app_.clock.NowMs());
+    end = Drive(watch);
     if (end.kind == SessionEnd::kStopped) {
       HangUp(true);
       return Stopped(end.signal);
     }
     if (end.kind == SessionEnd::kPortFailed) return Error(kExitPortUnusable, o_.port + ": " + end.reason);
+    ++served_;
+    if (watch.lost()) {
+      HangUp(false);  // on hook for sure; the modem is in command mode
+      return Log(k, started, "carrier_lost", "the modem says NO CARRIER", answer.connect_text(),
+                 HelloOf(hello_note));
+    }
     // The caller hangs up; if it does not, this end does.
     CarrierGone gone(kCarrierGoneMs);
     end = Drive(gone);
@@ -131,7 +162,6 @@ class Station {
     }
     if (!gone.gone()) HangUp(true);
     const bool ok = answerer.failure().empty();
-    ++served_;
     return Log(k, started, ok ? "complete" : "session_failed", answerer.failure(),
                answer.connect_text(), HelloOf(hello_note));
   }
