@@ -179,13 +179,7 @@ std::string StripChart(const std::vector<StripGroup>& groups, const std::string&
       out += "<text class=\"note\" x=\"" + Coord(x0 + band / 2) + "\" y=\"" +
              Coord(p.bottom - 8) + "\" text-anchor=\"middle\">" + Escape(empty) + "</text>";
     }
-    out += "<g>";
-    for (size_t i = 0; i < g.points.size(); ++i) {
-      // The same spread on every run: the golden ratio's multiples.
-      const double offset = std::fmod(static_cast<double>(i) * 0.6180339887, 1.0) - 0.5;
-      out += Dot(centre + offset * spread, p.y(g.points[i].y), g.colour, g.points[i].title, "m");
-    }
-    out += "</g>";
+    // The marks' lines first: the dots stay on top of them.
     double last_label_y = 1e9;
     for (const Reference& r : g.references) {
       const double y = p.y(r.value);
@@ -199,6 +193,13 @@ std::string StripChart(const std::vector<StripGroup>& groups, const std::string&
       out += "<text class=\"ref\" x=\"" + Coord(centre + spread * 0.6 + 3) + "\" y=\"" +
              Coord(label_y) + "\">" + Escape(r.label) + "</text>";
     }
+    out += "<g>";
+    for (size_t i = 0; i < g.points.size(); ++i) {
+      // The same spread on every run: the golden ratio's multiples.
+      const double offset = std::fmod(static_cast<double>(i) * 0.6180339887, 1.0) - 0.5;
+      out += Dot(centre + offset * spread, p.y(g.points[i].y), g.colour, g.points[i].title, "m");
+    }
+    out += "</g>";
   }
   return out + "</svg>";
 }
