@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/viewer_app.h"
-#include "core/ascii_case.h"
+#include "text/ascii_case.h"
 #include "core/command_line.h"
 #include "fuzz_input.h"
 #include "memory_stream.h"
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (found) {
     const std::string kept = tabview::MemoryFiles::Clean(*found);
     Require(disk.files().count(kept) == 1, "found a file that is not there", *found);
-    Require(tabview::SameIgnoringCase(kept, tabview::MemoryFiles::Clean(built)),
+    Require(base::SameIgnoringCase(kept, tabview::MemoryFiles::Clean(built)),
             "found a file of another name", *found);
   }
 

@@ -27,8 +27,8 @@ using fuzz::Require;
 using keldro::testing::FakePort;
 using keldro::testing::FakeWorld;
 
-constexpr int16_t kFaults[] = {keldro::kPortReadFault, keldro::kPortWriteFault, keldro::kPortNoDtr,
-                               keldro::kPortPurgeFault, keldro::kPortGone};
+constexpr int16_t kFaults[] = {base::kPortReadFault, base::kPortWriteFault, base::kPortNoDtr,
+                               base::kPortPurgeFault, base::kPortGone};
 
 // Answers each command as the input says.
 class InputModem : public keldro::testing::ModemScript {

@@ -76,7 +76,7 @@ class Procedure {
     s_.port.PurgeOutput();
     s_.port.ClearStatus();
     s_.port.SetDtr(0);
-    return s_.port.status() == kPortOk;
+    return s_.port.status() == base::kPortOk;
   }
 
   void Alarm() {

@@ -14,7 +14,7 @@
 #include "port_device.h"
 #include "testing/processes.h"
 #include "testing/program_text.h"
-#include "uucp_lock.h"
+#include "serial/uucp_lock.h"
 
 namespace keldro {
 namespace {
@@ -27,7 +27,7 @@ using testing::RunProgram;
 using testing::RunResult;
 using testing::Simulator;
 
-const std::string kLockDir = "/var/lock";
+const std::string kLockDir = testing::TestLockDir();
 
 // A device path that cannot exist, one per case (each has its own lock
 // file name, so that cases running side by side do not meet): a run that
@@ -169,7 +169,7 @@ TEST(MannersTest, FailedStandardOutputIsReportedAtTheEnd) {
 }
 
 std::string LockPath(const std::string& device) {
-  return kLockDir + "/" + LockFileName(device);
+  return kLockDir + "/" + base::LockFileName(device);
 }
 
 RunResult RunAgainst(const Simulator& sim, const std::string& dte = "2400") {

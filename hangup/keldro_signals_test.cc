@@ -11,7 +11,7 @@
 
 #include "testing/processes.h"
 #include "testing/program_text.h"
-#include "uucp_lock.h"
+#include "serial/uucp_lock.h"
 
 namespace keldro {
 namespace {
@@ -25,7 +25,7 @@ using testing::StartOptions;
 const std::string kFirstCommand = "Setting Q0V1\n";
 
 std::string LockPath(const Simulator& sim) {
-  return "/var/lock/" + LockFileName(sim.path());
+  return testing::TestLockDir() + "/" + base::LockFileName(sim.path());
 }
 
 termios SettingsOf(const std::string& tty_path) {
@@ -134,6 +134,28 @@ TEST_P(KeldroIgnoredSignalTest, StaysIgnored) {
 INSTANTIATE_TEST_SUITE_P(Signals, KeldroIgnoredSignalTest,
                          ::testing::ValuesIn(kIgnoredCases),
                          [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace keldro
+
+namespace keldro {
+namespace {
+
+// `KELDRO 1 | head -1`: standard output goes away; the hang-up goes on to
+// its end, and the failed output is told on standard error at the end.
+TEST(KeldroOutputTest, OutputGoneAwayDoesNotStopTheHangUp) {
+  Simulator sim("echo");
+  StartOptions options;
+  options.env = {{"COMA", sim.path()}, {"DTE", std::nullopt}};
+  options.output_gone = true;
+  StartedProgram keldro({KELDRO_BINARY, "1"}, options);
+  const RunResult r = keldro.Finish();
+  EXPECT_EQ(r.status, 0);  // Dis-connected: ATH0 drew OK
+  EXPECT_EQ(r.err, "KELDRO: cannot write standard output: Broken pipe.\n");
+  const bool lock_left = std::filesystem::exists(LockPath(sim));
+  if (lock_left) std::filesystem::remove(LockPath(sim));
+  EXPECT_FALSE(lock_left);
+}
 
 }  // namespace
 }  // namespace keldro

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "exit_guard.h"
+#include "guard/exit_guard.h"
 #include "keldro_app.h"
 #include "posix_port_opener.h"
 #include "terminal_posix.h"
@@ -19,7 +19,7 @@ std::optional<std::string> Environment(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  keldro::InstallExitGuard();
+  base::InstallExitGuard();
   keldro::Invocation invocation;
   invocation.args.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
   invocation.dte = Environment("DTE");

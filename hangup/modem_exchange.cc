@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "visible_text.h"
+#include "text/visible_text.h"
 
 namespace keldro {
 namespace {
@@ -31,21 +31,21 @@ Reply ModemExchange::ReplyWait() {
     const int result = s_.port.ReadLine(reply_, kReplyBufferSize,
                                         kReadTimeoutMs, '\r');
     const int16_t status = s_.port.status();
-    if (status != kPortOk) {
-      s_.console.Text("Error reading from mdem:" + StatusText(status) + ".");
+    if (status != base::kPortOk) {
+      s_.console.Text("Error reading from mdem:" + base::StatusText(status) + ".");
       s_.console.Line("");
       s_.port.ClearStatus();
-      if (status == kPortGone) return Reply::kPortLost;
+      if (status == base::kPortGone) return Reply::kPortLost;
       continue;
     }
     // The buffer may hold NUL bytes from line noise: what counts is what
     // the read brought, up to its end.
     const std::string_view received(
         reply_, result >= 0 ? static_cast<size_t>(result) : strlen(reply_));
-    const bool timed_out = result == kReadTimedOut;
+    const bool timed_out = result == base::kReadTimedOut;
     if (!timed_out) {
       const std::string_view line = Trim(received);
-      if (!line.empty()) s_.console.Line(VisibleText(line));
+      if (!line.empty()) s_.console.Line(base::VisibleText(line));
     }
     if (received.find("OK") != std::string_view::npos) return Reply::kOk;
     if (timed_out) {

@@ -77,7 +77,7 @@ const ReplyCase kReplyCases[] = {
      Repeat("RING\n", 5) + "OK\n", Reply::kOk, 12500, 12500},
     {"ReadFaultReportedAndWaitGoesOn", 0,
      [](FakeWorld& w) {
-       w.port.FailNextRead(kPortReadFault);
+       w.port.FailNextRead(base::kPortReadFault);
        Brings(w, 0, "\r\nOK\r\n");
      },
      "Error reading from mdem:read failed.\nOK\n", Reply::kOk, 0, 0},
@@ -110,7 +110,7 @@ TEST_P(ReplyWaitTest, ShowsLinesAndTellsOk) {
   const uint32_t took = world.clock.now() - start;
   EXPECT_GE(took, c.min_ms);
   EXPECT_LE(took, c.max_ms);
-  EXPECT_EQ(world.port.status(), kPortOk) << "the wait leaves no fault set";
+  EXPECT_EQ(world.port.status(), base::kPortOk) << "the wait leaves no fault set";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReplyWaitTest, ::testing::ValuesIn(kReplyCases),

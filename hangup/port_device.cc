@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "visible_text.h"
+#include "text/visible_text.h"
 
 namespace keldro {
 namespace {
@@ -86,7 +86,7 @@ std::optional<PortAddress> ReadComa(int16_t number,
 }
 
 std::string MalformedComaText(const std::string& coma) {
-  return "COMA not set correctly: \"" + VisibleText(coma) +
+  return "COMA not set correctly: \"" + base::VisibleText(coma) +
          "\". Use an I/O base and interrupt as in 3f8,2, or a device as in "
          "/dev/ttyUSB0.";
 }

@@ -1,15 +1,15 @@
 #include "posix_port_opener.h"
 
-#include "serial_port_posix.h"
+#include "serial/serial_port_posix.h"
 
 namespace keldro {
 
 OpenOutcome PosixPortOpener::Open(const PortAddress& where, int32_t speed) {
   const DeviceChoice choice = FindDevice(where, "/dev", "/sys/class/tty");
   if (choice.device.empty()) return {nullptr, choice.error};
-  SerialOptions options;
+  base::SerialOptions options;
   options.speed = speed;
-  OpenedPort opened = OpenSerialDevice(choice.device, options);
+  base::OpenedPort opened = base::OpenSerialDevice(choice.device, options);
   if (!opened.port) return {nullptr, opened.error};
   port_ = std::move(opened.port);
   return {port_.get(), ""};

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "serial_port.h"
+#include "serial/serial_port.h"
 #include "services.h"
 
 namespace keldro {
@@ -15,7 +15,7 @@ class PosixPortOpener : public PortOpener {
   OpenOutcome Open(const PortAddress& where, int32_t speed) override;
 
  private:
-  std::unique_ptr<SerialPort> port_;
+  std::unique_ptr<base::SerialPort> port_;
 };
 
 }  // namespace keldro

@@ -13,7 +13,7 @@
 
 #include "key_parser.h"
 #include "port_device.h"
-#include "serial_port.h"
+#include "serial/serial_port.h"
 
 namespace keldro {
 
@@ -58,7 +58,7 @@ class Console {
 // the opener goes (or the port is closed), or the one line saying why there
 // is none.
 struct OpenOutcome {
-  SerialPort* port = nullptr;
+  base::SerialPort* port = nullptr;
   std::string error;
 };
 
@@ -71,7 +71,7 @@ class PortOpener {
 
 // What the procedure and the reply wait work with.
 struct Services {
-  SerialPort& port;
+  base::SerialPort& port;
   Timer& timer;
   Keyboard& keyboard;
   Console& console;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "exit_guard.h"
+#include "guard/exit_guard.h"
 
 namespace keldro {
 
@@ -53,9 +53,9 @@ PosixKeyboard::PosixKeyboard(int fd) : fd_(fd) {
   keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   keys.c_cc[VMIN] = 0;
   keys.c_cc[VTIME] = 0;
-  GuardTerminal(fd_, original_);
+  base::GuardTerminal(fd_, original_);
   terminal_ = tcsetattr(fd_, TCSANOW, &keys) == 0;
-  if (!terminal_) UnguardTerminal();
+  if (!terminal_) base::UnguardTerminal();
 }
 
 PosixKeyboard::~PosixKeyboard() {
@@ -63,7 +63,7 @@ PosixKeyboard::~PosixKeyboard() {
   // Sent to the background meanwhile (Ctrl-Z, bg), the terminal is the
   // shell's: its settings are left to it, and trying would stop us.
   if (InForeground()) tcsetattr(fd_, TCSANOW, &original_);
-  UnguardTerminal();
+  base::UnguardTerminal();
 }
 
 bool PosixKeyboard::InForeground() const {

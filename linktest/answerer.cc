@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "crc32.h"
+#include "checksum/crc32.h"
 
 namespace linktest {
 
@@ -166,7 +166,7 @@ void Answerer::TakeRecord(int64_t) {
   reply.transfer = expected_transfer;
   reply.number = static_cast<uint16_t>(expected_number);
   reply.received = static_cast<uint16_t>(frame.size());
-  reply.payload_crc = Crc32(std::string_view(frame).substr(5, kRecordPayload));
+  reply.payload_crc = base::Crc32(std::string_view(frame).substr(5, kRecordPayload));
   Transfer transfer;
   uint16_t number;
   const bool intact = DecodeRecord(frame, &transfer, &number).has_value() &&
@@ -191,7 +191,7 @@ void Answerer::ReplyShort(int64_t) {
   reply.verdict = kVerdictShort;
   reply.received = static_cast<uint16_t>(in_.size());
   const std::string_view held = in_.view();
-  reply.payload_crc = held.size() > 5 ? Crc32(held.substr(5)) : 0;
+  reply.payload_crc = held.size() > 5 ? base::Crc32(held.substr(5)) : 0;
   out_ += EncodeReply(reply);
   note_("Record " + std::to_string(reply.number) + " stopped after " +
         std::to_string(reply.received) + " bytes.");

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "visible_text.h"
+#include "text/visible_text.h"
 
 namespace linktest {
 namespace {
@@ -174,21 +174,21 @@ void CallDialogue::Line(const std::string& line, int64_t now) {
     } else if (line == "ERROR") {
       answered_ = true;
       End(Outcome::kError,
-          "the modem refused " + keldro::VisibleText(commands_[index_]) + " (ERROR)");
+          "the modem refused " + base::VisibleText(commands_[index_]) + " (ERROR)");
     }
     return;
   }
   if (step_ != kDialling) return;
   if (StartsWith(line, "CONNECT")) {
     connected_ = true;
-    connect_ = keldro::VisibleText(line);
+    connect_ = base::VisibleText(line);
     if (dial_sent_ >= 0) handshake_ms_ = now - dial_sent_;
     finished_ = true;
     return;
   }
   for (const DialWord& w : kDialWords) {
     if (StartsWith(line, w.word)) {
-      End(w.outcome, "the modem says " + keldro::VisibleText(line));
+      End(w.outcome, "the modem says " + base::VisibleText(line));
       return;
     }
   }

@@ -12,7 +12,7 @@
 #include "exit_status.h"
 #include "hangup_procedure.h"
 #include "posix_port.h"
-#include "serial_port.h"
+#include "serial/serial_port.h"
 #include "timer_posix.h"
 
 namespace linktest {
@@ -21,9 +21,9 @@ namespace {
 // A SerialPort that hands every call to `inner` but Close, so that the
 // procedure leaves the campaign's port open.  Its status follows the
 // inner port's, cleared when the procedure clears its own.
-class HeldOpenPort : public keldro::SerialPort {
+class HeldOpenPort : public base::SerialPort {
  public:
-  explicit HeldOpenPort(keldro::SerialPort& inner) : inner_(inner) { inner_.ClearStatus(); }
+  explicit HeldOpenPort(base::SerialPort& inner) : inner_(inner) { inner_.ClearStatus(); }
   void PurgeInput() override { Do([&] { inner_.PurgeInput(); }); }
   void PurgeOutput() override { Do([&] { inner_.PurgeOutput(); }); }
   void SendText(std::string_view text) override { Do([&] { inner_.SendText(text); }); }
@@ -32,8 +32,8 @@ class HeldOpenPort : public keldro::SerialPort {
     Do([&] { n = inner_.WriteSome(bytes); });
     return n;
   }
-  keldro::PortReadiness AwaitReady(bool for_room, int timeout_ms) override {
-    keldro::PortReadiness r;
+  base::PortReadiness AwaitReady(bool for_room, int timeout_ms) override {
+    base::PortReadiness r;
     Do([&] { r = inner_.AwaitReady(for_room, timeout_ms); });
     return r;
   }
@@ -60,11 +60,11 @@ class HeldOpenPort : public keldro::SerialPort {
  private:
   template <typename F>
   void Do(F f) {
-    if (status() == keldro::kPortOk) inner_.ClearStatus();
+    if (status() == base::kPortOk) inner_.ClearStatus();
     f();
-    if (inner_.status() != keldro::kPortOk) set_status(inner_.status());
+    if (inner_.status() != base::kPortOk) set_status(inner_.status());
   }
-  keldro::SerialPort& inner_;
+  base::SerialPort& inner_;
 };
 
 class NoKeys : public keldro::Keyboard {
@@ -95,7 +95,7 @@ class NoteConsole : public keldro::Console {
 }  // namespace
 
 bool KeldroRescue::BringBack(Port& port, const std::function<void(std::string)>& note) {
-  keldro::SerialPort* serial = SerialPortOf(port);
+  base::SerialPort* serial = SerialPortOf(port);
   if (!serial) {
     note("the port is not a serial port KELDRO's procedure can drive");
     return false;

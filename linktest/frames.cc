@@ -1,6 +1,6 @@
 #include "frames.h"
 
-#include "crc32.h"
+#include "checksum/crc32.h"
 
 namespace linktest {
 namespace {
@@ -13,7 +13,7 @@ std::string Start(FrameType type) {
 }
 
 std::string Finish(std::string frame) {
-  PutU32(frame, Crc32(frame));
+  PutU32(frame, base::Crc32(frame));
   return frame;
 }
 
@@ -62,7 +62,7 @@ uint32_t GetU32(std::string_view b, size_t at) {
 bool FrameIntact(std::string_view frame) {
   if (frame.size() < 6) return false;
   const size_t body = frame.size() - 4;
-  return Crc32(frame.substr(0, body)) == GetU32(frame, body);
+  return base::Crc32(frame.substr(0, body)) == GetU32(frame, body);
 }
 
 std::string EncodeHello(const Hello& hello) {

@@ -2,16 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "crc32.h"
 #include "frame_buffer.h"
 
 namespace linktest {
 namespace {
-
-TEST(Crc32Test, MatchesTheStandardCheckValue) {
-  EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
-  EXPECT_EQ(Crc32("56789", Crc32("1234")), 0xCBF43926u);
-}
 
 TEST(FramesTest, EachFrameHasItsLengthAndDecodesBack) {
   Hello hello{'A', 1, 300, 0xDEADBEEF};

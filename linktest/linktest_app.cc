@@ -16,6 +16,31 @@ namespace {
 
 constexpr int kDrainMs = 5000;
 
+// The largest table a run of `count` records per transfer leaves.
+size_t TableBytes(int count) {
+  return tabview::kHeaderSize + static_cast<size_t>(2 * count + 6) * tabview::kRecordSize;
+}
+
+const char* SignalName(int sig) {
+  switch (sig) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    case SIGQUIT: return "SIGQUIT";
+  }
+  return "a signal";
+}
+
+// The measuring phase `phase` is, as a message names it; "" for the others.
+std::string MeasuringPhase(Phase phase) {
+  switch (phase) {
+    case Phase::kCompressible: return "compressible transfer";
+    case Phase::kIncompressible: return "incompressible transfer";
+    case Phase::kTurnaround: return "turnaround test";
+    default: return "";
+  }
+}
+
 class Run {
  public:
   Run(const Options& options, AppServices& s) : o_(options), s_(s) {}
@@ -32,12 +57,32 @@ class Run {
                        : table_name_ + " already exists and is never replaced: give another "
                                        "--output NAME");
     }
+    if (o_.mode == Options::Mode::kSend) {
+      // Found out now, not after the run: the folder, the rights, the room.
+      const std::string why = s_.files.Reserve(table_name_, TableBytes(o_.count));
+      if (!why.empty()) {
+        return Error(kExitTableUnusable,
+                     "cannot write " + table_name_ + ": " + why + "; nothing was sent");
+      }
+    }
     OpenedLink link = s_.opener.Open(o_.port, o_.speed, o_.rts_cts, o_.timeout_s * 1000);
-    if (!link.port) return Error(kExitPortUnusable, link.error);
+    if (!link.port) {
+      s_.files.Discard();
+      return Error(kExitPortUnusable, link.error);
+    }
     port_ = std::move(link.port);
+    modem_lines_ = link.modem_lines;
     AppResult result = Connect();
     if (result.exit_status == 0 && result.signal == 0) result = Play();
-    HangUp();
+    HangUp(result.exit_status == 0 && result.signal == 0);
+    s_.files.Discard();
+    if (const int sig = s_.signals.Pending(); sig != 0 && result.signal == 0) {
+      // Came after the measuring (while the table was written, or while
+      // hanging up): the work was finished first.
+      result = Stopped(sig, table_written_ ? "at the end of the run; the table " + table_name_ +
+                                                 " is written and kept"
+                                           : "at the end of the run");
+    }
     return result;
   }
 
@@ -54,8 +99,7 @@ class Run {
   }
 
   AppResult Stopped(int sig, const std::string& what) {
-    const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : sig == SIGHUP ? "SIGHUP" : "a signal";
-    AppResult r = Error(128 + sig, std::string("stopped by ") + name + " " + what);
+    AppResult r = Error(128 + sig, std::string("stopped by ") + SignalName(sig) + " " + what);
     r.signal = sig;
     return r;
   }
@@ -117,8 +161,13 @@ class Run {
     ProgressPacer pacer;
     Phase shown = Phase::kDone;
     const bool terminal = s_.console.ProgressIsTerminal();
+    int continued = s_.signals.Continued();
     auto tick = [&](int64_t now) {
       const Progress p = sender.progress(now);
+      if (s_.signals.Continued() != continued) {
+        continued = s_.signals.Continued();
+        if (stopped_in_.empty()) stopped_in_ = MeasuringPhase(p.phase);
+      }
       if (terminal) {
         if (pacer.Due(now, p.phase)) s_.console.DrawProgress(ProgressLine(p));
       } else if (p.phase != shown) {
@@ -132,38 +181,65 @@ class Run {
       return Stopped(end.signal, "during the run; no table written");
     }
     if (end.kind == SessionEnd::kPortFailed) {
-      AppResult r = PortFailure(end);
-      s_.console.Error("linktest: no table written");
-      return r;
+      if (sender.progress(s_.clock.NowMs()).phase != Phase::kBye || !sender.failure().empty()) {
+        AppResult r = PortFailure(end);
+        s_.console.Error("linktest: no table written");
+        return r;
+      }
+      // Everything was measured: a missing confirmation changes nothing.
+      Note(o_.port + ": " + end.reason + " before the far end confirmed the end of the run.");
+    } else {
+      port_->Drain(kDrainMs);
     }
-    port_->Drain(kDrainMs);
     if (!sender.failure().empty()) {
       return Error(kExitLinkFailed, sender.failure() + "; no table written");
     }
-    return WriteTable(sender);
+    AppResult written = WriteTable(sender);
+    if (written.exit_status == 0 && !stopped_in_.empty()) {
+      return Error(kExitLinkFailed,
+                   "linktest was stopped (Ctrl-Z, SIGSTOP, a suspend) during the " + stopped_in_ +
+                       ": its times include the stop and are not the link's; the table " +
+                       table_name_ + " is kept, marked so in its first line");
+    }
+    return written;
   }
 
   AppResult WriteTable(const Sender& sender) {
-    const HeaderLines lines = {TitleLine(o_.title, s_.when),
-                               LinkLine(connect_text_, o_.speed, o_.rts_cts),
-                               DataLine(o_.count, o_.seed)};
+    const std::string title =
+        stopped_in_.empty()
+            ? o_.title
+            : "STOPPED, not the link's times: " + (o_.title.empty() ? "Link test " + s_.when
+                                                                    : o_.title);
+    const HeaderLines lines = {
+        TitleLine(title, s_.when),
+        LinkLine(connect_text_, o_.speed, o_.rts_cts, modem_lines_),
+        DataLine(o_.count, o_.seed)};
     std::string kept;
     const std::string why =
         s_.files.WriteNew(table_name_, BuildTable(lines, sender.stamps().records()), &kept);
     if (!why.empty()) {
-      return Error(kExitTableUnusable,
-                   "cannot write " + table_name_ + ": " + why +
-                       (kept.empty() ? "" : "; the results are kept in " + kept));
+      if (kept.empty()) {
+        return Error(kExitTableUnusable,
+                     "cannot write " + table_name_ + ": " + why + "; the results are lost");
+      }
+      const std::string shown = kept.substr(0, kept.size() - 4);  // tabview adds ".tab"
+      return Error(kExitTableUnusable, "cannot write " + table_name_ + ": " + why +
+                                           "; the results are kept in " + kept +
+                                           ": \"tabview " + shown + "\" shows them");
     }
+    table_written_ = true;
     std::string shown = o_.output.empty() ? "" : " " + o_.output;
     Note("Table written to " + table_name_ + ": \"tabview" + shown + "\" shows it.");
     return {};
   }
 
   // Hangs up a call linktest made or took, also after a failure or a stop.
-  void HangUp() {
+  // After a complete session the answering end first waits for the caller
+  // to hang up, and hangs up itself only when the carrier stays.
+  void HangUp(bool session_complete) {
     if (!call_made_) return;
     call_made_ = false;
+    if (session_complete && o_.mode == Options::Mode::kAnswer && AwaitCallerHangUp()) return;
     ModemDialogue hang_up(ModemDialogue::Goal::kHangUp, "", DialogueTimes{},
                           [this](std::string l) { Note(l); });
     Note("Hanging up.");
@@ -175,10 +251,31 @@ class Run {
     }
   }
 
+  // Waits for the carrier to go ("NO CARRIER", or DCD seen on, then off);
+  // returns whether it went.
+  bool AwaitCallerHangUp() {
+    ModemDialogue wait(ModemDialogue::Goal::kAwaitCarrierLoss, "", DialogueTimes{},
+                       [this](std::string l) { Note(l); });
+    Note("Waiting for the caller to hang up.");
+    bool carrier_seen = false;
+    auto watch_dcd = [&](int64_t now) {
+      const int carrier = port_->Carrier();
+      if (carrier == 1) carrier_seen = true;
+      if (carrier == 0 && carrier_seen) wait.CarrierGone(now);
+    };
+    const SessionEnd end = Drive(wait, watch_dcd);  // a stop: hang up at once
+    if (end.kind != SessionEnd::kFinished || !wait.succeeded()) return false;
+    Note("The caller hung up.");
+    return true;
+  }
+
   const Options& o_;
   AppServices& s_;
   std::unique_ptr<Port> port_;
   std::string table_name_;
+  bool modem_lines_ = true;
+  bool table_written_ = false;
+  std::string stopped_in_;  // the phase a stop of the program came in
   bool call_made_ = false;
   std::string connect_text_;
   std::string leftover_;

@@ -13,6 +13,7 @@ namespace linktest {
 struct OpenedLink {
   std::unique_ptr<Port> port;  // null on failure
   std::string error;           // one line naming the device and the reason
+  bool modem_lines = true;     // false: the port has none (RTS/CTS cannot work)
 };
 
 // Opens a port by path: locked, exclusive, raw 8N1 at `speed`, RTS/CTS on

@@ -124,6 +124,133 @@ TEST(AppTest, ASignalEndsTheRunWithoutATable) {
               ElementsAre("linktest: stopped by SIGTERM during the run; no table written"));
 }
 
+// Whether the table can be written is found out before the port opens;
+// a write that still fails at the end keeps the results where tabview
+// finds them.
+TEST(AppTest, TheTablesRoomIsMadeSureOfBeforeThePortOpens) {
+  App refused;
+  refused.files.reserve_error = "the folder nosuch does not exist";
+  EXPECT_EQ(refused.Run({"send", "/dev/ttyUSB0", "--output", "nosuch/run1"}).exit_status,
+            kExitTableUnusable);
+  EXPECT_EQ(refused.opener.opened, 0);
+  EXPECT_THAT(refused.console.errors,
+              ElementsAre("linktest: cannot write nosuch/run1.tab: the folder nosuch does not "
+                          "exist; nothing was sent"));
+
+  App reserved;
+  reserved.files.on_write = [&] {
+    EXPECT_EQ(reserved.files.files.count(".run1.tab.part"), 1u);  // made before the run
+  };
+  EXPECT_EQ(reserved.Run({"send", "/dev/ttyUSB0", "-n", "3", "--output", "run1"}).exit_status,
+            kExitDone);
+  EXPECT_EQ(reserved.files.reserved, 240u + (2 * 3 + 6) * 8);
+  EXPECT_EQ(reserved.files.files.count(".run1.tab.part"), 0u);
+
+  App failed;
+  failed.files.write_error = "No space left on device";
+  EXPECT_EQ(failed.Run({"send", "/dev/ttyUSB0", "--output", "run1"}).exit_status,
+            kExitTableUnusable);
+  EXPECT_THAT(failed.console.errors,
+              ElementsAre("linktest: cannot write run1.tab: No space left on device; the "
+                          "results are kept in run1-kept1.tab: \"tabview run1-kept1\" shows "
+                          "them"));
+  EXPECT_EQ(failed.files.files.count("run1-kept1.tab"), 1u);
+
+  App gone;  // a run that ends without a table leaves no reservation
+  gone.port->VanishAt(gone.clock.NowMs() + 2000);
+  gone.Run({"send", "/dev/ttyUSB0"});
+  EXPECT_TRUE(gone.files.files.empty());
+}
+
+// The far end's line goes after the goodbye was sent: everything was
+// measured, so the table is written.
+class VanishAtGoodbye : public Role {
+ public:
+  VanishAtGoodbye(Role& far, FakeLinkPort*& port, VirtualClock& clock)
+      : far_(far), port_(port), clock_(clock) {}
+  void Received(std::string_view bytes, int64_t now) override {
+    heard_.append(bytes);
+    if (heard_.find("\x16" "B") != std::string::npos) {
+      port_->VanishAt(clock_.NowMs() + 1);
+      return;
+    }
+    far_.Received(bytes, now);
+  }
+  std::string_view Outgoing() const override { return far_.Outgoing(); }
+  void Sent(size_t count, int64_t now) override { far_.Sent(count, now); }
+  int64_t WakeAt() const override { return far_.WakeAt(); }
+  void Wake(int64_t now) override { far_.Wake(now); }
+  bool Finished() const override { return far_.Finished(); }
+
+ private:
+  Role& far_;
+  FakeLinkPort*& port_;
+  VirtualClock& clock_;
+  std::string heard_;
+};
+
+TEST(AppTest, ADeviceGoneBeforeTheGoodbyesConfirmationStillGivesTheTable) {
+  VirtualClock clock;
+  Answerer answerer(AnswererSettings{}, [](std::string) {});
+  FakeLinkPort* port = nullptr;
+  VanishAtGoodbye far(answerer, port, clock);
+  FakeOpener opener;
+  auto link = std::make_unique<FakeLinkPort>(clock, &far, LineModel{}, LineModel{});
+  port = link.get();
+  opener.port = std::move(link);
+  FakeSignals signals(clock);
+  FakeConsole console;
+  FakeTableFiles files;
+  AppServices services{opener, clock, signals, console, files, ""};
+  const AppResult r =
+      RunLinktest(ParseOptions({"send", "/dev/ttyUSB0", "-n", "2"}).options, services);
+  EXPECT_EQ(r.exit_status, kExitDone) << ::testing::PrintToString(console.errors);
+  EXPECT_EQ(files.files.count("vantor.tab"), 1u);
+  EXPECT_THAT(console.AllNotes(), HasSubstr("/dev/ttyUSB0: the device has gone away before the "
+                                            "far end confirmed the end of the run."));
+}
+
+// A stop signal while the table is written: the write finishes, then the
+// program ends by the signal and says the table was kept.
+TEST(AppTest, ASignalWhileTheTableIsWrittenLetsTheWriteFinish) {
+  App app;
+  app.files.on_write = [&] {
+    app.signals.signal = 3;  // SIGQUIT
+    app.signals.at = 0;
+  };
+  const AppResult r = app.Run({"send", "/dev/ttyUSB0", "-n", "2", "--output", "run1"});
+  EXPECT_EQ(r.exit_status, 128 + 3);
+  EXPECT_EQ(r.signal, 3);
+  EXPECT_EQ(app.files.files.count("run1.tab"), 1u);
+  EXPECT_THAT(app.console.errors,
+              ElementsAre("linktest: stopped by SIGQUIT at the end of the run; the table "
+                          "run1.tab is written and kept"));
+}
+
+// A program stopped (Ctrl-Z) during a transfer and continued: its stamps
+// include the stop, so the table is marked and the run does not succeed.
+TEST(AppTest, AStopOfTheProgramDuringATransferIsNotTakenForTheLink) {
+  App app;
+  app.signals.continued_at = app.clock.NowMs() + 3000;
+  const AppResult r = app.Run({"send", "/dev/ttyUSB0", "-n", "8", "--output", "run1"});
+  EXPECT_EQ(r.exit_status, kExitLinkFailed);
+  ASSERT_EQ(app.console.errors.size(), 1u);
+  EXPECT_THAT(app.console.errors[0],
+              HasSubstr("linktest: linktest was stopped (Ctrl-Z, SIGSTOP, a suspend) during the "
+                        "compressible transfer: its times include the stop"));
+  ASSERT_EQ(app.files.files.count("run1.tab"), 1u);
+  EXPECT_EQ(app.files.files["run1.tab"].substr(0, 30), "STOPPED, not the link's times:");
+
+}
+
+TEST(AppTest, TheHeaderSaysWhetherThePortCouldGiveTheFlowControlAsked) {
+  App app;
+  app.opener.modem_lines = false;
+  ASSERT_EQ(app.Run({"send", "/dev/pts/3", "-n", "1"}).exit_status, kExitDone);
+  const std::string line = "direct link, DTE 19200 bps, RTS/CTS asked, port without modem lines";
+  EXPECT_EQ(app.files.files["vantor.tab"].substr(80, line.size()), line);
+}
+
 TEST(AppTest, TheAnswerSideEndsWithTheSendersGoodbye) {
   VirtualClock clock;
   SenderSettings settings;

@@ -25,6 +25,7 @@ using testing::LinkSim;
 using testing::ReadFile;
 using testing::StalledFarEnd;
 using testing::TempDir;
+using testing::TestLockDir;
 
 // A line rate whose incompressible record (a 1033-byte frame) takes 535 ms,
 // just below the viewer's 54 ms grid point of 540, so that the first
@@ -89,12 +90,15 @@ TEST(EndToEndTest, TheViewerShowsTheRatesTheLineAllows) {
   EXPECT_EQ(answer.Wait(), 0) << answer.err();
   EXPECT_THAT(send.out(), HasSubstr("Table written to run1.tab: \"tabview run1\" shows it."));
   EXPECT_THAT(answer.out(), HasSubstr("Session complete."));
+  // The answering end's last frame left its port before the close.
+  EXPECT_THAT(send.out(), HasSubstr("The far end confirmed the end of the run."));
   EXPECT_EQ(send.err().find("linktest:"), std::string::npos) << send.err();
 
   const Summary s = ReadSummary(dir, "run1");
   EXPECT_EQ(s.records, 6);
   EXPECT_THAT(s.text, HasSubstr("End to end \xC3\xA9"));  // é, through code page 437
-  EXPECT_THAT(s.text, HasSubstr("direct link, DTE 115200 bps, RTS/CTS"));
+  EXPECT_THAT(s.text, HasSubstr("direct link, DTE 115200 bps, RTS/CTS asked, port without modem "
+                                "lines"));
   const double line_allows = kBps / 8.0;
   EXPECT_NEAR(s.incompressible_mean / line_allows, 1.0, 0.03) << s.text;
   EXPECT_GE(s.compressed_mean, 2.5 * s.incompressible_mean) << s.text;
@@ -113,12 +117,35 @@ TEST(EndToEndTest, ADialledCallIsMadeAnsweredAndHungUp) {
   EXPECT_THAT(answer.out(), HasSubstr("Modem: RING"));
   for (const std::string& out : {send.out(), answer.out()}) {
     EXPECT_THAT(out, HasSubstr("Modem: CONNECT 57600"));
-    EXPECT_THAT(out, HasSubstr("Hanging up."));
+    EXPECT_THAT(out, Not(HasSubstr("Modem: AT")));  // no command echoes
+    EXPECT_THAT(out, Not(HasSubstr("Modem: +++")));
   }
+  // The caller hangs up; the answering end hears the carrier go.
+  EXPECT_THAT(send.out(), HasSubstr("Hanging up."));
+  EXPECT_THAT(answer.out(), HasSubstr("Modem: NO CARRIER\nThe caller hung up.\n"));
+  EXPECT_THAT(answer.out(), Not(HasSubstr("Hanging up.")));
   EXPECT_THAT(send.err() + answer.err(), Not(HasSubstr("could not hang up")));
   const Summary s = ReadSummary(dir, "vantor");
-  EXPECT_THAT(s.text, HasSubstr("CONNECT 57600, DTE 115200 bps, RTS/CTS"));
+  // A pseudo-terminal has no modem lines: RTS/CTS was asked, not given.
+  EXPECT_THAT(s.text, HasSubstr("CONNECT 57600, DTE 115200 bps, RTS/CTS asked, port without "
+                                "modem lines"));
   EXPECT_EQ(s.records, 2);
+}
+
+// A modem that answers by itself while linktest sends ATA on its RING.
+TEST(EndToEndTest, AModemThatAnswersByItselfIsTakenEveryTime) {
+  const std::string dir = TempDir("auto-answer");
+  LinkSim sim({"--bps", "57600", "--delay", "1", "--at", "--auto-answer"});
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    Child answer(Linktest({"answer", sim.b(), "--speed", "115200", "--answer-call"}), dir);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // its modem set up first
+    Child send(Linktest({"send", sim.a(), "--speed", "115200", "-n", "1", "--dial", "5551234",
+                         "--output", "run" + std::to_string(run)}),
+               dir);
+    EXPECT_EQ(send.Wait(), 0) << send.out() << send.err();
+    EXPECT_EQ(answer.Wait(), 0) << answer.out() << answer.err();
+  }
 }
 
 TEST(EndToEndTest, ADamagedLinkEndsTheRunWithoutATable) {
@@ -185,7 +212,7 @@ TEST(EndToEndTest, ASignalEndsARunWhoseWritesFindTheLineFull) {
   ASSERT_GE(slave, 0);
   termios before{};
   ASSERT_EQ(tcgetattr(slave, &before), 0);
-  const std::string lock = "/var/lock/LCK.." + far.slave_path().substr(5).replace(3, 1, "_");
+  const std::string lock = TestLockDir() + "/LCK.." + far.slave_path().substr(5).replace(3, 1, "_");
   Child send(Linktest({"send", far.slave_path(), "-n", "64"}), dir);
   ASSERT_TRUE(far.AnswerThenStall(64, 1)) << send.err();
   // All 64 records (66 KB) are queued once the replies are read; the line

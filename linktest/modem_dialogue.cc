@@ -1,6 +1,6 @@
 #include "modem_dialogue.h"
 
-#include "visible_text.h"
+#include "text/visible_text.h"
 
 namespace linktest {
 namespace {
@@ -31,8 +31,13 @@ void ModemDialogue::Start(int64_t now) {
     deadline_ = now + times_.guard_ms;
     return;
   }
+  if (goal_ == Goal::kAwaitCarrierLoss) {
+    step_ = Step::kAwaitCarrierLoss;
+    deadline_ = now + times_.carrier_ms;
+    return;
+  }
   step_ = Step::kInit;
-  Send("ATQ0V1\r");
+  Command("ATE0Q0V1");
   deadline_ = now + times_.command_ms;
 }
 
@@ -43,7 +48,7 @@ void ModemDialogue::Wake(int64_t now) {
       Start(now);
       break;
     case Step::kInit:
-      Fail("the modem does not answer AT commands (no OK to ATQ0V1)");
+      Fail("the modem does not answer AT commands (no OK to ATE0Q0V1)");
       break;
     case Step::kDialling:
       needs_hang_up_ = true;
@@ -56,13 +61,18 @@ void ModemDialogue::Wake(int64_t now) {
       needs_hang_up_ = true;
       Fail("no CONNECT within " + std::to_string(times_.connect_ms / 1000) + " s of ATA");
       break;
+    case Step::kAwaitCarrierLoss:
+      Fail("the caller did not hang up within " + std::to_string(times_.carrier_ms / 1000) +
+           " s");
+      break;
     case Step::kGuardBefore:
-      Send("+++");
+      out_ += "+++";
+      echo_.clear();
       step_ = Step::kGuardAfter;
       deadline_ = now + times_.guard_ms;
       break;
     case Step::kGuardAfter:
-      Send("ATH0\r");
+      Command("ATH0");
       step_ = Step::kHangingUp;
       deadline_ = now + times_.command_ms;
       break;
@@ -97,38 +107,59 @@ void ModemDialogue::Received(std::string_view bytes, int64_t now) {
   }
 }
 
-void ModemDialogue::Line(const std::string& raw, int64_t now) {
+void ModemDialogue::Line(const std::string& raw, int64_t now, bool from_modem) {
   size_t first = raw.find_first_not_of(' ');
   if (first == std::string::npos) return;
   const std::string line = raw.substr(first, raw.find_last_not_of(' ') - first + 1);
-  note_("Modem: " + keldro::VisibleText(line));
+  if (!echo_.empty() && line == echo_) {
+    echo_.clear();  // a modem that still echoes (the first command, or no E0)
+    return;
+  }
+  // The caller's escape, passed on as data before its modem hangs up.
+  if (step_ == Step::kAwaitCarrierLoss && line.find_first_not_of('+') == std::string::npos) return;
+  if (from_modem) note_("Modem: " + base::VisibleText(line));
   const bool ok = line == "OK";
   switch (step_) {
     case Step::kInit:
       if (ok && goal_ == Goal::kDial) {
-        Send("ATD" + number_ + "\r");
+        Command("ATD" + number_);
         step_ = Step::kDialling;
         deadline_ = now + times_.connect_ms;
       } else if (ok) {
         step_ = Step::kWaitRing;
         deadline_ = kNever;
       } else if (line == "ERROR") {
-        Fail("the modem refused ATQ0V1 (ERROR)");
+        Fail("the modem refused ATE0Q0V1 (ERROR)");
       }
       break;
     case Step::kDialling:
     case Step::kAnswering:
     case Step::kWaitRing:
       if (StartsWith(line, "CONNECT")) {
-        connect_ = keldro::VisibleText(line);
+        connect_ = base::VisibleText(line);
         finished_ = true;
       } else if (step_ == Step::kWaitRing && line == "RING") {
-        Send("ATA\r");
+        Command("ATA");
         step_ = Step::kAnswering;
         deadline_ = now + times_.connect_ms;
-      } else if (step_ != Step::kWaitRing && IsCallFailure(line)) {
-        Fail((step_ == Step::kDialling ? "dialling " + number_ : std::string("answering")) +
-             ": " + keldro::VisibleText(line));
+      } else if (step_ == Step::kAnswering && IsCallFailure(line)) {
+        // A modem that answers by itself takes ATA for a second answer (or
+        // an abort): its own CONNECT, or the next RING, may still come.
+        step_ = Step::kWaitRing;
+        deadline_ = kNever;
+      } else if (step_ == Step::kDialling && IsCallFailure(line)) {
+        Fail("dialling " + number_ + ": " + base::VisibleText(line));
+      }
+      break;
+    case Step::kAwaitCarrierLoss:
+      if (StartsWith(line, "NO CARRIER")) finished_ = true;
+      break;
+    case Step::kGuardBefore:
+    case Step::kGuardAfter:
+      if (StartsWith(line, "NO CARRIER")) {  // the far end hung up: no escape needed
+        Command("ATH0");
+        step_ = Step::kHangingUp;
+        deadline_ = now + times_.command_ms;
       }
       break;
     case Step::kHangingUp:

@@ -12,6 +12,7 @@ namespace linktest {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::FakeLinkPort;
 using testing::RunToEnd;
 using testing::VirtualClock;
@@ -72,8 +73,11 @@ TEST(ModemDialogueTest, DialsWithWordResultsAndKeepsTheConnectLine) {
   EXPECT_TRUE(d.dialogue.succeeded());
   EXPECT_EQ(d.dialogue.connect_text(), "CONNECT 2400/ARQ");
   EXPECT_EQ(d.dialogue.leftover(), "\n\x16Hfirst");
-  EXPECT_EQ(d.port.written(), "ATQ0V1\rATD5551234\r");
+  EXPECT_EQ(d.port.written(), "ATE0Q0V1\rATD5551234\r");
   EXPECT_THAT(d.notes, HasSubstr("Modem: CARRIER 2400\n"));
+  // The modem echoes (E0 takes effect after the first command; this one
+  // ignores it): no echo is shown as the modem's word.
+  EXPECT_THAT(d.notes, Not(HasSubstr("Modem: AT")));
 }
 
 TEST(ModemDialogueTest, ReportsTheModemsAnswerWhenTheCallFails) {
@@ -82,8 +86,8 @@ TEST(ModemDialogueTest, ReportsTheModemsAnswerWhenTheCallFails) {
       {{{"ATD5551234", "\r\nNO DIALTONE\r\n"}}, "dialling 5551234: NO DIALTONE", false},
       {{{"ATD5551234", "\r\nNO CARRIER\r\n"}}, "dialling 5551234: NO CARRIER", false},
       {{{"ATD5551234", ""}}, "no CONNECT within 60 s of dialling", true},
-      {{{"ATQ0V1", ""}}, "the modem does not answer AT commands (no OK to ATQ0V1)", false},
-      {{{"ATQ0V1", "\r\nERROR\r\n"}}, "the modem refused ATQ0V1 (ERROR)", false},
+      {{{"ATE0Q0V1", ""}}, "the modem does not answer AT commands (no OK to ATE0Q0V1)", false},
+      {{{"ATE0Q0V1", "\r\nERROR\r\n"}}, "the modem refused ATE0Q0V1 (ERROR)", false},
   };
   for (const auto& c : cases) {
     Dialogue d(ModemDialogue::Goal::kDial, c.script);
@@ -99,12 +103,38 @@ TEST(ModemDialogueTest, AnswersOnRingOrTakesTheAutoAnswer) {
   ring.port.Inject(ring.clock.NowMs() + 40000, "\r\nRING\r\n");  // a call comes late
   ASSERT_TRUE(RunToEnd(ring.dialogue, ring.port, ring.clock));
   EXPECT_EQ(ring.dialogue.connect_text(), "CONNECT 9600");
-  EXPECT_EQ(ring.port.written(), "ATQ0V1\rATA\r");
+  EXPECT_EQ(ring.port.written(), "ATE0Q0V1\rATA\r");
 
   Dialogue automatic(ModemDialogue::Goal::kAnswerCall, {});
   automatic.port.Inject(automatic.clock.NowMs() + 500, "\r\nRING\r\n\r\nCONNECT 14400\r\n");
   ASSERT_TRUE(RunToEnd(automatic.dialogue, automatic.port, automatic.clock));
   EXPECT_EQ(automatic.dialogue.connect_text(), "CONNECT 14400");
+
+  // A modem answering by itself meets the ATA sent on its RING: it says
+  // NO CARRIER to that, and its own CONNECT follows.
+  Dialogue racing(ModemDialogue::Goal::kAnswerCall, {{"ATA", "\r\nNO CARRIER\r\n"}});
+  racing.port.Inject(racing.clock.NowMs() + 500, "\r\nRING\r\n");
+  racing.port.Inject(racing.clock.NowMs() + 900, "\r\nCONNECT 2400\r\n");
+  ASSERT_TRUE(RunToEnd(racing.dialogue, racing.port, racing.clock));
+  EXPECT_TRUE(racing.dialogue.succeeded()) << racing.dialogue.failure();
+  EXPECT_EQ(racing.dialogue.connect_text(), "CONNECT 2400");
+}
+
+// The answering end after the goodbye: the caller hangs up, its escape
+// passing through as data; a caller that does not is told after 10 s.
+TEST(ModemDialogueTest, TheAnsweringEndWaitsForTheCallerToHangUp) {
+  Dialogue d(ModemDialogue::Goal::kAwaitCarrierLoss, {});
+  d.port.Inject(d.clock.NowMs() + 3000, "+++\r\nNO CARRIER\r\n");
+  ASSERT_TRUE(RunToEnd(d.dialogue, d.port, d.clock));
+  EXPECT_TRUE(d.dialogue.succeeded());
+  EXPECT_EQ(d.port.written(), "");  // no escape of its own
+  EXPECT_EQ(d.notes, "Modem: NO CARRIER\n");
+
+  Dialogue stays(ModemDialogue::Goal::kAwaitCarrierLoss, {});
+  const int64_t start = stays.clock.NowMs();
+  ASSERT_TRUE(RunToEnd(stays.dialogue, stays.port, stays.clock));
+  EXPECT_EQ(stays.dialogue.failure(), "the caller did not hang up within 10 s");
+  EXPECT_GE(stays.clock.NowMs() - start, 10000);
 }
 
 // The escape needs a quiet line before and after "+++"; bytes still
@@ -121,6 +151,13 @@ TEST(ModemDialogueTest, HangsUpWithAGuardTimeEscapeThenATH0) {
   EXPECT_GE(first_plus, start + 800 + 1100);  // quiet after the late data
   const int64_t ath = d.modem.heard_.at(3).first;
   EXPECT_GE(ath - d.modem.plus_at_, 1100);
+
+  // The far end hung up first: the modem is in command mode already.
+  Dialogue dropped(ModemDialogue::Goal::kHangUp, {});
+  dropped.port.Inject(dropped.clock.NowMs() + 300, "\r\nNO CARRIER\r\n");
+  ASSERT_TRUE(RunToEnd(dropped.dialogue, dropped.port, dropped.clock));
+  EXPECT_TRUE(dropped.dialogue.succeeded());
+  EXPECT_EQ(dropped.port.written(), "ATH0\r");
 
   Dialogue stuck(ModemDialogue::Goal::kHangUp, {{"ATH0", ""}});
   ASSERT_TRUE(RunToEnd(stuck.dialogue, stuck.port, stuck.clock));

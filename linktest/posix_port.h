@@ -4,7 +4,7 @@
 
 #include "linktest_app.h"
 
-namespace keldro {
+namespace base {
 class SerialPort;
 }
 
@@ -12,9 +12,9 @@ namespace linktest {
 
 // The serial port under a Port that PosixPortOpener made, for KELDRO's
 // hang-up procedure; nullptr for any other Port.
-keldro::SerialPort* SerialPortOf(Port& port);
+base::SerialPort* SerialPortOf(Port& port);
 
-// Opens the device through keldro::OpenSerialDevice: UUCP lock in
+// Opens the device through base::OpenSerialDevice: UUCP lock in
 // `lock_dir`, exclusive, never waiting for carrier, raw 8N1, modem lines
 // ignored, RTS/CTS on request, writes failing after `stall_ms` without
 // progress.  The port's settings, the exclusive mark

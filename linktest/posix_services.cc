@@ -11,18 +11,21 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "exit_guard.h"
+#include "guard/exit_guard.h"
 
 namespace linktest {
 namespace {
 
 volatile sig_atomic_t g_stop_signal = 0;
+volatile sig_atomic_t g_continued = 0;
+
+void NoteContinue(int) { g_continued = g_continued + 1; }
 
 void NoteStop(int sig) {
   if (g_stop_signal == 0) {
     g_stop_signal = sig;
     // The next one ends the program at once, putting the port back.
-    keldro::InstallExitGuard();
+    base::InstallExitGuard();
   }
 }
 
@@ -62,23 +65,42 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
   return 0;
 }
 
-}  // namespace
-
-int64_t PosixClock::NowMs() {
+int64_t ClockMs(clockid_t clock) {
   timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  clock_gettime(clock, &now);
   return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
 }
 
-PosixStopSignals::PosixStopSignals() {
-  keldro::InstallExitGuard();  // SIGPIPE and the rest: restore and end
+// How long the machine has been suspended since it started.
+int64_t AsleepMs() { return ClockMs(CLOCK_BOOTTIME) - ClockMs(CLOCK_MONOTONIC); }
+
+}  // namespace
+
+int64_t PosixClock::NowMs() { return ClockMs(CLOCK_MONOTONIC); }
+
+PosixStopSignals::PosixStopSignals() : asleep_ms_(AsleepMs()) {
+  base::InstallExitGuard();  // SIGABRT, and SIGPIPE ignored
   struct sigaction action {};
   action.sa_handler = NoteStop;
   sigemptyset(&action.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    // The guard left a signal ignored on entry (nohup) as it was.
+    struct sigaction before {};
+    if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &action, nullptr);
+  }
+  action.sa_handler = NoteContinue;
+  sigaction(SIGCONT, &action, nullptr);
 }
 
 int PosixStopSignals::Pending() { return g_stop_signal; }
+
+int PosixStopSignals::Continued() {
+  const int64_t asleep = AsleepMs();
+  if (asleep - asleep_ms_ > 100) ++suspends_;  // more than the two clocks' drift
+  asleep_ms_ = asleep;
+  return g_continued + suspends_;
+}
 
 void PosixConsole::Note(std::string_view line) {
   DrawProgress("");
@@ -120,45 +142,119 @@ bool PosixTableFiles::Exists(const std::string& name) {
   return found;
 }
 
+std::string PosixTableFiles::Reserve(const std::string& name, size_t size) {
+  Discard();
+  std::string dir, base;
+  SplitPath(name, &dir, &base);
+  const std::string in_dir = name.find('/') == std::string::npos ? "" : dir + "/";
+  struct stat folder {};
+  if (stat(dir.c_str(), &folder) != 0) {
+    return errno == ENOENT ? "the folder " + dir + " does not exist"
+                           : std::string(strerror(errno)) + " (folder " + dir + ")";
+  }
+  if (!S_ISDIR(folder.st_mode)) return dir + " is not a folder";
+  std::string temp = in_dir + "." + base + ".part-XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) return std::string(strerror(errno)) + " in the folder " + dir;
+  base::GuardTempFile(temp.c_str());
+  if (const int error = posix_fallocate(fd, 0, static_cast<off_t>(size))) {
+    close(fd);
+    unlink(temp.c_str());
+    base::UnguardTempFile();
+    return "no room for its " + std::to_string(size) + " bytes in the folder " + dir + " (" +
+           strerror(error) + ")";
+  }
+  fd_ = fd;
+  temp_ = temp;
+  return "";
+}
+
+void PosixTableFiles::Discard() {
+  if (fd_ < 0) return;
+  close(fd_);
+  unlink(temp_.c_str());
+  base::UnguardTempFile();
+  fd_ = -1;
+}
+
+namespace {
+
+// Writes all of `bytes` at the start of `fd`, cuts the file there and
+// flushes it.  Returns 0 or an errno value.
+int WriteWhole(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done,
+                             static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    done += static_cast<size_t>(n);
+  }
+  if (ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || fsync(fd) != 0) return errno;
+  fchmod(fd, 0644);
+  return 0;
+}
+
+// Keeps `bytes` in a new file "BASE-keptN.tab" in `dir`, else in the
+// current folder; returns its name, "" when neither takes it.
+std::string KeepAside(const std::string& dir, const std::string& base, std::string_view bytes) {
+  std::string stem = base;
+  if (stem.size() >= 4 && SameIgnoringCase(stem.substr(stem.size() - 4), ".tab")) {
+    stem.resize(stem.size() - 4);
+  }
+  for (const std::string& where : {dir == "." ? std::string() : dir + "/", std::string()}) {
+    for (int n = 1; n < 100; ++n) {
+      const std::string name = where + stem + "-kept" + std::to_string(n) + ".tab";
+      const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      if (fd < 0 && errno == EEXIST) continue;
+      if (fd < 0) break;
+      const int error = WriteWhole(fd, bytes);
+      close(fd);
+      if (error == 0) return name;
+      unlink(name.c_str());
+      break;
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
 std::string PosixTableFiles::WriteNew(const std::string& name, std::string_view bytes,
                                       std::string* kept) {
   kept->clear();
   std::string dir, base;
   SplitPath(name, &dir, &base);
-  std::string temp = (dir == "." && name.find('/') == std::string::npos ? "" : dir + "/") +
-                     "." + base + ".part-XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return strerror(errno);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const std::string why = n < 0 ? strerror(errno) : "short write";
-      close(fd);
-      unlink(temp.c_str());
+  if (fd_ < 0) {
+    if (std::string why = Reserve(name, bytes.size()); !why.empty()) {
+      *kept = KeepAside(dir, base, bytes);
       return why;
     }
-    done += static_cast<size_t>(n);
   }
-  if (fsync(fd) != 0 || close(fd) != 0) {
-    const std::string why = strerror(errno);
+  const int fd = fd_;
+  const std::string temp = temp_;
+  fd_ = -1;
+  const int error = WriteWhole(fd, bytes);
+  if (close(fd) != 0 || error != 0) {
+    const std::string why = strerror(error != 0 ? error : errno);
     unlink(temp.c_str());
+    base::UnguardTempFile();
+    *kept = KeepAside(dir, base, bytes);
     return why;
   }
-  chmod(temp.c_str(), 0644);
+  std::string why;
   if (Exists(name)) {
-    *kept = temp;
-    return "it appeared during the run (or a name differing only in case did)";
+    why = "it appeared during the run (or a name differing only in case did)";
+  } else if (const int rename_error = RenameNoReplace(temp, name)) {
+    why = rename_error == EEXIST ? "it appeared during the run" : strerror(rename_error);
   }
-  if (const int error = RenameNoReplace(temp, name)) {
-    if (error == EEXIST) {
-      *kept = temp;
-      return "it appeared during the run";
-    }
+  if (!why.empty()) {
     unlink(temp.c_str());
-    return strerror(error);
+    base::UnguardTempFile();
+    *kept = KeepAside(dir, base, bytes);
+    return why;
   }
+  base::UnguardTempFile();
   if (const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
     fsync(dfd);
     close(dfd);

@@ -12,13 +12,22 @@ class PosixClock : public Clock {
   int64_t NowMs() override;
 };
 
-// SIGINT, SIGTERM and SIGHUP are noted, not acted on, so that the run can
-// hang up and put the port back; a second one ends the program at once
-// through KELDRO's exit guard (port and lock restored).  Install once.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT are noted, not acted on, so that
+// the run can hang up and put the port back; a second one ends the
+// program at once through KELDRO's exit guard (port, lock and temporary
+// file put back).  A signal ignored when the program started stays
+// ignored.  SIGCONT is counted, and so is a suspend of the machine
+// (CLOCK_BOOTTIME running on while CLOCK_MONOTONIC stood still).  Install
+// once.
 class PosixStopSignals : public StopSignals {
  public:
   PosixStopSignals();
   int Pending() override;
+  int Continued() override;
+
+ private:
+  int64_t asleep_ms_;   // CLOCK_BOOTTIME - CLOCK_MONOTONIC when last looked
+  int suspends_ = 0;
 };
 
 class PosixConsole : public Console {
@@ -35,9 +44,16 @@ class PosixConsole : public Console {
 
 class PosixTableFiles : public TableFiles {
  public:
+  ~PosixTableFiles() override { Discard(); }
   bool Exists(const std::string& name) override;
+  std::string Reserve(const std::string& name, size_t size) override;
   std::string WriteNew(const std::string& name, std::string_view bytes,
                        std::string* kept) override;
+  void Discard() override;
+
+ private:
+  int fd_ = -1;        // the reserved temporary file
+  std::string temp_;   // its name
 };
 
 // The local date and time, "2024-05-01 14:03".

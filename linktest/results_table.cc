@@ -14,11 +14,14 @@ std::string TitleLine(std::string_view title, std::string_view when) {
   return EncodeHeaderLine("Link test " + std::string(when));
 }
 
-std::string LinkLine(std::string_view connect_text, int speed, bool rts_cts) {
+std::string LinkLine(std::string_view connect_text, int speed, bool rts_cts,
+                     bool port_has_modem_lines) {
   const std::string how =
       connect_text.empty() ? std::string("direct link") : std::string(connect_text);
-  return EncodeHeaderLine(how + ", DTE " + std::to_string(speed) + " bps, " +
-                    (rts_cts ? "RTS/CTS" : "no flow control"));
+  const char* flow = !rts_cts ? "no flow control"
+                     : port_has_modem_lines ? "RTS/CTS"
+                                            : "RTS/CTS asked, port without modem lines";
+  return EncodeHeaderLine(how + ", DTE " + std::to_string(speed) + " bps, " + flow);
 }
 
 std::string DataLine(int count, uint32_t seed) {

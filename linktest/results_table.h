@@ -19,8 +19,10 @@ using HeaderLines = std::array<std::string, 3>;
 // `title` is empty.
 std::string TitleLine(std::string_view title, std::string_view when);
 // Line 2: how the link was made ("CONNECT ..." text or "direct link"),
-// the DTE speed and the flow control.
-std::string LinkLine(std::string_view connect_text, int speed, bool rts_cts);
+// the DTE speed and the flow control asked for, and whether the port
+// could give it (RTS/CTS on a port without modem lines cannot work).
+std::string LinkLine(std::string_view connect_text, int speed, bool rts_cts,
+                     bool port_has_modem_lines = true);
 // Line 3: what was sent.
 std::string DataLine(int count, uint32_t seed);
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "crc32.h"
+#include "checksum/crc32.h"
 #include "progress.h"
 #include "record_data.h"
-#include "visible_text.h"
+#include "text/visible_text.h"
 
 namespace linktest {
 namespace {
@@ -103,7 +103,7 @@ void Sender::Wake(int64_t now) {
   if (junk_since_ >= 0 && now >= junk_since_ + kJunkGatherMs) {
     junk_since_ = -1;
     Fail(RecordName(replied_ + 1) + ": the far end sent something other than a reply: \"" +
-             keldro::VisibleText(junk_) + "\"",
+             base::VisibleText(junk_) + "\"",
          now);
     return;
   }
@@ -277,7 +277,7 @@ void Sender::HandleReply(std::string_view frame, int64_t now) {
          now);
     return;
   }
-  const uint32_t sent_crc = Crc32(Payload(CurrentTransfer(), settings_.seed, expected));
+  const uint32_t sent_crc = base::Crc32(Payload(CurrentTransfer(), settings_.seed, expected));
   const int frame_length = FrameLength('R');
   if (reply.verdict == kVerdictShort || reply.received != frame_length) {
     Fail(name + ": the far end received " + std::to_string(reply.received) + " of " +
@@ -340,7 +340,7 @@ void Sender::HandleProbeEcho(std::string_view bytes, int64_t now) {
     }
     if (c != ProbeByte(probe_)) {
       FailTurnaround("probe " + std::to_string(probe_ + 1) + " came back as \"" +
-                         keldro::VisibleText(std::string_view(&c, 1)) + "\"",
+                         base::VisibleText(std::string_view(&c, 1)) + "\"",
                      now);
       return;
     }

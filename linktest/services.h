@@ -38,8 +38,12 @@ class Port {
   virtual PortResult Read(char* buffer, size_t capacity) = 0;
   // Writes as much of `bytes` as fits now, without waiting.
   virtual PortResult Write(std::string_view bytes) = 0;
-  // Waits at most `timeout_ms` until everything written has left.
+  // Waits at most `timeout_ms` until everything written has left the
+  // port; kFailed when some is still queued then (nothing is discarded).
   virtual PortResult Drain(int timeout_ms) = 0;
+  // The carrier (DCD): 1 on, 0 off, -1 unknown (a port without modem
+  // lines).
+  virtual int Carrier() { return -1; }
 };
 
 // A monotonic clock in milliseconds.
@@ -49,12 +53,15 @@ class Clock {
   virtual int64_t NowMs() = 0;
 };
 
-// The signals that end a run (SIGINT, SIGTERM, SIGHUP).
+// The signals that end a run (SIGINT, SIGTERM, SIGHUP, SIGQUIT), and
+// stops of the program (Ctrl-Z, SIGSTOP: seen when it continues).
 class StopSignals {
  public:
   virtual ~StopSignals() = default;
   // The first such signal that came, 0 when none did.
   virtual int Pending() = 0;
+  // How many times the program was stopped and continued so far.
+  virtual int Continued() { return 0; }
 };
 
 // Standard output and standard error.
@@ -81,12 +88,23 @@ class TableFiles {
   // True when `name`, or a name that differs from it only in case, exists
   // in its directory.
   virtual bool Exists(const std::string& name) = 0;
-  // Writes `bytes` to a new file `name`, never replacing one: through a
-  // temporary file beside it that is flushed and then given the name.
-  // Returns "" on success, else why not; a failure leaves no file of that
-  // name, and says in `kept` where the bytes are if they were kept.
+  // Makes sure `size` bytes can be written as `name` before anything is
+  // measured: creates the hidden temporary file beside it and reserves
+  // the room.  Returns "" or why not (a phrase naming the folder); a
+  // failure leaves nothing behind.
+  virtual std::string Reserve(const std::string& name, size_t size) {
+    (void)name, (void)size;
+    return "";
+  }
+  // Writes `bytes` to a new file `name`, never replacing one: through the
+  // reserved temporary file (or a new one) that is flushed and then given
+  // the name.  Returns "" on success, else why not; a failure leaves no
+  // file of that name, and keeps the bytes, when it can, in a file whose
+  // name tabview opens, named in `kept`.
   virtual std::string WriteNew(const std::string& name, std::string_view bytes,
                                std::string* kept) = 0;
+  // Removes the reserved file when no table was written.
+  virtual void Discard() {}
 };
 
 }  // namespace linktest

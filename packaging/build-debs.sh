@@ -17,7 +17,14 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 eval "$(dpkg-buildflags --export=sh)"
 export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS"
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+# The build's identity, which tabview and its display module compare, made
+# from the sources and the build's flags: the same sources give the same
+# packages, byte for byte.
+build_id=$( (find . -path ./.git -prune -o -path "./build*" -prune \
+               -o -type f \( -name '*.cc' -o -name '*.h' -o -name CMakeLists.txt \) -print |
+             LC_ALL=C sort | xargs sha256sum; echo "$CXXFLAGS") | sha256sum | cut -c1-16)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+  -DTABVIEW_BUILD_ID="$build_id" >/dev/null
 cmake --build "$build" -j "$jobs"
 (cd "$build" && cpack -G DEB -B "$out/.cpack" >/dev/null)
 mv "$out"/.cpack/*.deb "$out"/

@@ -19,6 +19,7 @@ mkdir "$work/elsewhere"
 cd "$work/elsewhere"
 
 for f in bin/tabview bin/KELDRO bin/linktest lib/systemd/system/linktest-answer@.service share/man/man1/tabview.1.gz share/man/man1/KELDRO.1.gz \
+         bin/modem_sim bin/link_sim share/man/man1/modem_sim.1.gz share/man/man1/link_sim.1.gz \
          share/man/man5/tabview-table.5.gz share/doc/tabview/README.md \
          share/doc/tabview/LICENSE share/doc/tabview/examples/example.tab; do
   [ -f "$p/$f" ] || fail "$f not installed"
@@ -27,6 +28,10 @@ module=$(find "$p/lib" -name tabview-screens.so)
 [ -n "$module" ] || fail "no display module below $p/lib"
 case $module in */tabview/tabview-screens.so) ;; *) fail "module at $module";; esac
 gzip -t "$p/share/man/man1/tabview.1.gz" || fail "tabview.1.gz is no gzip file"
+
+# The simulators run from anywhere.
+"$p/bin/link_sim" --help | grep -q -- '--rates LIST' || fail "link_sim --help"
+"$p/bin/modem_sim" --help | grep -q -- 'ignore-hangup' || fail "modem_sim --help"
 
 # The summary of the example table, text only.
 "$p/bin/tabview" "$p/share/doc/tabview/examples/example" /T >summary.txt 2>err.txt ||

@@ -44,13 +44,18 @@ set(CPACK_COMPONENT_KELDRO_DESCRIPTION
 KELDRO hangs up a modem that may still be connected, by ever stronger
 means: the hang-up command, escapes to command mode and dropping DTR, in
 up to ten cycles until the modem answers OK.  The port is locked the UUCP
-way and put back as it was on every way out.")
+way and put back as it was on every way out.  modem_sim, a modem on a
+pseudo-terminal (one that answers, a silent one, one in data mode, a stuck
+one, ...), lets it be tried without hardware.")
 
 set(CPACK_DEBIAN_LINKTEST_PACKAGE_NAME linktest)
 set(CPACK_COMPONENT_LINKTEST_DESCRIPTION
 "measuring run of a modem link load test
 linktest sends records of compressible and incompressible data over a
 modem link, times a line turnaround test and writes the results table
-that tabview shows.")
+that tabview shows.  link_sim, a simulated call between two
+pseudo-terminals (line rate, delay, compression, and with AT commands
+calls drawn from a seed: busy, dropped, retraining, with the modem's own
+statistics), lets it be tried without modems.")
 
 include(CPack)

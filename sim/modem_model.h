@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "line_buffer.h"
+#include "serial/line_buffer.h"
 
 namespace sim {
 
@@ -78,7 +78,7 @@ class ModemModel {
   ModemBehaviour b_;
   ModemCommands* commands_ = nullptr;
   static constexpr int kCommandCapacity = 200;
-  keldro::LineBuffer heard_;       // command-mode bytes not yet in a line
+  base::LineBuffer heard_;               // command-mode bytes not yet in a line
   char line_[kCommandCapacity] = {};
   int line_length_ = 0;
   std::string data_;               // recent data-mode bytes, for "+++AT<CR>"

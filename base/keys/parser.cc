@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "keys/key_table.h"
-#include "keys/utf8_step.h"
+#include "text/utf8.h"
 
 namespace keys {
 namespace {
@@ -26,10 +26,10 @@ Key Sequence(std::string_view bytes, Named named = {}) {
 Parser::Scan Parser::ScanOne(Key& key, size_t& length) const {
   const std::string_view b = buffer_;
   if (b[0] != kEsc) {
-    const Utf8Step step = FirstCharacter(b);
-    if (step.result == Utf8Step::kIncomplete) return Scan::kIncomplete;
-    length = step.length;
-    key = step.result == Utf8Step::kCharacter
+    const base::Utf8Char step = base::DecodeUtf8(b);
+    if (step.state == base::Utf8State::kIncomplete) return Scan::kIncomplete;
+    length = step.state == base::Utf8State::kValid ? step.length : base::Utf8RefusedLength(b);
+    key = step.state == base::Utf8State::kValid
               ? Key{Kind::kCharacter, std::string(b.substr(0, length)), step.code_point}
               : Key{Kind::kInvalid, std::string(b.substr(0, length))};
     return Scan::kKey;
@@ -76,9 +76,9 @@ Parser::Scan Parser::ScanOne(Key& key, size_t& length) const {
     return Scan::kIncomplete;
   }
   if (second != kEsc) {  // Alt and a character
-    const Utf8Step step = FirstCharacter(b.substr(1));
-    if (step.result == Utf8Step::kIncomplete) return Scan::kIncomplete;
-    if (step.result == Utf8Step::kCharacter) {
+    const base::Utf8Char step = base::DecodeUtf8(b.substr(1));
+    if (step.state == base::Utf8State::kIncomplete) return Scan::kIncomplete;
+    if (step.state == base::Utf8State::kValid) {
       length = 1 + step.length;
       key = Key{Kind::kCharacter, std::string(b.substr(0, length)), step.code_point, Name::kNone, kAlt};
       return Scan::kKey;

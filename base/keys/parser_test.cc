@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "keys/utf8_step.h"
 
 namespace keys {
 namespace {
@@ -146,40 +145,6 @@ TEST(KeyParserTest, EachCallerHasItsOwnTimeOut) {
   EXPECT_EQ(quick.Feed("", 10).size(), 1u);
   EXPECT_TRUE(slow.Feed("", 99).empty());
   EXPECT_EQ(slow.Feed("", 1).size(), 1u);
-}
-
-TEST(Utf8StepTest, TakesWholeCharactersAndRefusesTheRest) {
-  struct Case {
-    std::string bytes;
-    Utf8Step::Result result;
-    size_t length;
-    char32_t code_point;
-  };
-  const Case cases[] = {
-      {"A", Utf8Step::kCharacter, 1, 'A'},
-      {"\xc2\x80", Utf8Step::kCharacter, 2, 0x80},
-      {"\xdf\xbf", Utf8Step::kCharacter, 2, 0x7FF},
-      {"\xe0\xa0\x80", Utf8Step::kCharacter, 3, 0x800},
-      {"\xed\x9f\xbf", Utf8Step::kCharacter, 3, 0xD7FF},
-      {"\xee\x80\x80", Utf8Step::kCharacter, 3, 0xE000},
-      {"\xf0\x90\x80\x80", Utf8Step::kCharacter, 4, 0x10000},
-      {"\xf4\x8f\xbf\xbf", Utf8Step::kCharacter, 4, 0x10FFFF},
-      {"\xc1\xbf", Utf8Step::kInvalid, 1, 0},       // overlong
-      {"\xe0\x9f\xbf", Utf8Step::kInvalid, 1, 0},   // overlong
-      {"\xf0\x8f\xbf\xbf", Utf8Step::kInvalid, 1, 0},  // overlong
-      {"\xed\xa0\x80", Utf8Step::kInvalid, 1, 0},   // surrogate
-      {"\xf4\x90\x80\x80", Utf8Step::kInvalid, 1, 0},  // beyond U+10FFFF
-      {"\xf5\x80", Utf8Step::kInvalid, 1, 0},
-      {"\x80", Utf8Step::kInvalid, 1, 0},
-      {"\xe2\x82z", Utf8Step::kInvalid, 2, 0},
-      {"\xe2\x82", Utf8Step::kIncomplete, 0, 0},
-  };
-  for (const Case& c : cases) {
-    const Utf8Step step = FirstCharacter(c.bytes);
-    EXPECT_EQ(step.result, c.result) << c.bytes;
-    EXPECT_EQ(step.length, c.length) << c.bytes;
-    EXPECT_EQ(step.code_point, c.code_point) << c.bytes;
-  }
 }
 
 }  // namespace

@@ -68,18 +68,18 @@ void FakePort::SendText(std::string_view text) {
 size_t FakePort::WriteSome(std::string_view bytes) {
   if (Vanished()) {
     NoteUse();
-    set_status(kPortGone);
+    set_status(base::kPortGone);
     return 0;
   }
   SendText(bytes);
   return bytes.size();
 }
 
-PortReadiness FakePort::AwaitReady(bool for_room, int timeout_ms) {
+base::PortReadiness FakePort::AwaitReady(bool for_room, int timeout_ms) {
   NoteUse();
-  PortReadiness ready;
+  base::PortReadiness ready;
   if (Vanished()) {
-    set_status(kPortGone);
+    set_status(base::kPortGone);
     ready.input = true;
     return ready;
   }
@@ -103,7 +103,7 @@ bool FakePort::ReadFails() {
     return true;
   }
   if (Vanished()) {
-    set_status(kPortGone);
+    set_status(base::kPortGone);
     return true;
   }
   return false;
@@ -135,10 +135,10 @@ int FakePort::ReadLine(char* buffer, int size, int timeout_ms,
     if (!next) {
       clock_->AdvanceTo(limit);
       if (vanishes) {
-        set_status(kPortGone);
+        set_status(base::kPortGone);
         return n;
       }
-      return kReadTimedOut;
+      return base::kReadTimedOut;
     }
     clock_->AdvanceTo(*next);
   }
@@ -157,19 +157,19 @@ int FakePort::ReadBytes(char* buffer, int size, int timeout_ms) {
   if (!received_.empty()) return received_.TakeBytes(buffer, size);
   clock_->AdvanceTo(limit);
   if (vanishes) {
-    set_status(kPortGone);
+    set_status(base::kPortGone);
     return 0;
   }
-  return kReadTimedOut;
+  return base::kReadTimedOut;
 }
 
 void FakePort::SetDtr(int state) {
   NoteUse();
   log_->push_back("dtr " + std::to_string(state));
   if (Vanished()) {
-    set_status(kPortGone);
+    set_status(base::kPortGone);
   } else if (refuse_dtr_) {
-    set_status(kPortNoDtr);
+    set_status(base::kPortNoDtr);
   }
 }
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "line_buffer.h"
+#include "serial/line_buffer.h"
 #include "services.h"
 #include "sim/modem_model.h"
 
@@ -58,7 +58,7 @@ class ModemScript {
   virtual std::optional<uint32_t> DueAt() const { return std::nullopt; }
 };
 
-class FakePort : public SerialPort {
+class FakePort : public base::SerialPort {
  public:
   FakePort(VirtualClock* clock, EventLog* log, ModemScript* modem)
       : clock_(clock), log_(log), modem_(modem) {}
@@ -69,7 +69,7 @@ class FakePort : public SerialPort {
   // The fake device is never full: WriteSome takes everything, as SendText.
   size_t WriteSome(std::string_view bytes) override;
   // Room at once; input as ReadBytes would wait for it (the clock moves).
-  PortReadiness AwaitReady(bool for_room, int timeout_ms) override;
+  base::PortReadiness AwaitReady(bool for_room, int timeout_ms) override;
   int ReadLine(char* buffer, int size, int timeout_ms,
                char terminator) override;
   int ReadBytes(char* buffer, int size, int timeout_ms) override;
@@ -112,7 +112,7 @@ class FakePort : public SerialPort {
   EventLog* log_;
   ModemScript* modem_;
   std::deque<std::pair<uint32_t, char>> incoming_;  // not yet arrived
-  LineBuffer received_;  // arrived, not yet read
+  base::LineBuffer received_;  // arrived, not yet read
   std::string sent_;
   std::vector<std::pair<uint32_t, std::string>> sends_;
   std::vector<int16_t> failing_reads_;

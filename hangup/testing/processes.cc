@@ -15,17 +15,12 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "testkit/exec.h"
+
 namespace keldro::testing {
 namespace {
 
-// In a forked child: runs argv[0] with `argv`; exits 127 when it cannot.
-[[noreturn]] void ExecOrExit(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  execv(args[0], args.data());
-  _exit(127);
-}
+using base::testkit::ExecOrExit;
 
 // In a forked child: sets each named variable that has a value, removes
 // each that has none.
@@ -63,33 +58,6 @@ int DecodeStatus(int status) {
 }
 
 }  // namespace
-
-Pty::Pty() {
-  master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-    throw std::runtime_error("no pseudo-terminal");
-  }
-  slave_path = ptsname(master);
-}
-
-Pty::~Pty() {
-  if (master >= 0) close(master);
-}
-
-std::string ReadFor(int fd, int ms) {
-  std::string text;
-  const int64_t end = NowMs() + ms;
-  for (int64_t left; (left = end - NowMs()) > 0;) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-    if (!(p.revents & POLLIN)) break;
-    char chunk[512];
-    const ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n <= 0) break;
-    text.append(chunk, static_cast<size_t>(n));
-  }
-  return text;
-}
 
 RunResult RunProgram(const std::vector<std::string>& argv,
                      const std::map<std::string, std::optional<std::string>>& env,
@@ -156,6 +124,10 @@ StartedProgram::StartedProgram(const std::vector<std::string>& argv,
   close(out[1]);
   close(err[1]);
   out_ = out[0];
+  if (options.output_gone) {
+    close(out_);
+    out_ = -1;
+  }
   err_ = err[0];
 }
 
@@ -185,7 +157,7 @@ void StartedProgram::Signal(int sig) { kill(pid_, sig); }
 
 RunResult StartedProgram::Finish() {
   RunResult result;
-  result.out = seen_ + Drain(out_);
+  result.out = seen_ + (out_ >= 0 ? Drain(out_) : "");
   result.err = Drain(err_);
   int status = 0;
   waitpid(pid_, &status, 0);
@@ -223,33 +195,6 @@ void Simulator::Stop() {
   kill(pid_, SIGTERM);
   waitpid(pid_, nullptr, 0);
   pid_ = -1;
-}
-
-namespace {
-
-// Removes the directories TempDir made when the test process ends.
-struct TempDirs {
-  ~TempDirs() {
-    for (const auto& dir : dirs) {
-      std::error_code ignored;
-      std::filesystem::remove_all(dir, ignored);
-    }
-  }
-  std::vector<std::filesystem::path> dirs;
-};
-
-}  // namespace
-
-std::string TempDir(const std::string& name) {
-  static TempDirs made;
-  const char* base = getenv("TMPDIR");
-  const std::filesystem::path dir =
-      std::filesystem::path(base ? base : "/tmp") /
-      ("keldro_test_" + std::to_string(getpid()) + "_" + name);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  made.dirs.push_back(dir);
-  return dir.string();
 }
 
 }  // namespace keldro::testing

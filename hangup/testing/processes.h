@@ -9,20 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "testkit/pty.h"
+#include "testkit/scratch.h"
+
 namespace keldro::testing {
 
-// A pseudo-terminal pair; the master is closed on destruction.
-struct Pty {
-  Pty();
-  ~Pty();
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-  int master = -1;
-  std::string slave_path;
-};
-
-// Reads from `fd` what arrives within `ms` milliseconds.
-std::string ReadFor(int fd, int ms);
+using base::testkit::Pty;
+using base::testkit::ReadFor;
+using base::testkit::TestLockDir;
 
 struct RunResult {
   std::string out;
@@ -51,6 +45,9 @@ struct StartOptions {
   // Signals ignored when the program starts, as nohup or `trap '' INT`
   // leave them.
   std::vector<int> ignored;
+  // Standard output is a pipe nobody reads any more (as `| head -1` once
+  // head has gone).
+  bool output_gone = false;
 };
 
 // A program running while the test watches its output and signals it.  No
@@ -95,6 +92,6 @@ class Simulator {
 
 // A fresh empty directory under the test's temporary directory, removed
 // when the test process ends.
-std::string TempDir(const std::string& name);
+inline std::string TempDir(const std::string& name) { return base::testkit::ScratchDir(name); }
 
 }  // namespace keldro::testing

@@ -122,7 +122,7 @@ void FakeModem::Command(const std::string& line, int64_t now) {
     result_at_ = now + pending_.handshake_ms;
     return;
   }
-  if (line == "ATQ0V1" && incoming > 0 && !data_mode_) ring_at_ = now + 2000;
+  if ((line == "ATQ0V1" || line == "ATE0Q0V1") && incoming > 0 && !data_mode_) ring_at_ = now + 2000;
   if (line == "ATH0") {
     if (!ignore_hang_up) Say("OK");
     return;

@@ -23,13 +23,30 @@ bool FakeTableFiles::Exists(const std::string& name) {
   return false;
 }
 
+std::string FakeTableFiles::Reserve(const std::string& name, size_t size) {
+  if (!reserve_error.empty()) return reserve_error;
+  temp_ = "." + name + ".part";
+  files[temp_] = "";
+  reserved = size;
+  return "";
+}
+
+void FakeTableFiles::Discard() {
+  if (!temp_.empty()) files.erase(temp_);
+  temp_.clear();
+}
+
 std::string FakeTableFiles::WriteNew(const std::string& name, std::string_view bytes,
                                      std::string* kept) {
   kept->clear();
-  if (Exists(name)) {
-    *kept = "." + name + ".part-1";
+  if (on_write) on_write();
+  Discard();
+  std::string why = write_error;
+  if (why.empty() && Exists(name)) why = "it appeared during the run";
+  if (!why.empty()) {
+    *kept = name.substr(0, name.size() - 4) + "-kept1.tab";
     files[*kept] = std::string(bytes);
-    return "it appeared during the run";
+    return why;
   }
   files[name] = std::string(bytes);
   return "";
@@ -39,7 +56,7 @@ OpenedLink FakeOpener::Open(const std::string& p, int, bool, int) {
   ++opened;
   path = p;
   if (!error.empty() || !port) return {nullptr, error};
-  return {std::move(port), ""};
+  return {std::move(port), "", modem_lines};
 }
 
 }  // namespace linktest::testing

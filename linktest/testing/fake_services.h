@@ -2,6 +2,7 @@
 // signals, for whole runs in process.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,12 +29,23 @@ class FakeConsole : public Console {
   std::vector<std::string> notes, errors, progress;
 };
 
+// Files by name.  A reservation shows as the hidden ".NAME.part" file
+// until the table is written or discarded.
 class FakeTableFiles : public TableFiles {
  public:
   bool Exists(const std::string& name) override;
+  std::string Reserve(const std::string& name, size_t size) override;
   std::string WriteNew(const std::string& name, std::string_view bytes,
                        std::string* kept) override;
+  void Discard() override;
   std::map<std::string, std::string> files;
+  std::string reserve_error;     // Reserve fails with this
+  std::string write_error;       // WriteNew fails with this (the bytes kept)
+  std::function<void()> on_write;  // called as WriteNew begins
+  size_t reserved = 0;
+
+ private:
+  std::string temp_;
 };
 
 // Hands out one port, or refuses with `error`.
@@ -42,17 +54,22 @@ class FakeOpener : public PortOpener {
   OpenedLink Open(const std::string& path, int speed, bool rts_cts, int stall_ms) override;
   std::unique_ptr<Port> port;
   std::string error;
+  bool modem_lines = true;
   int opened = 0;
   std::string path;
 };
 
-// A signal that comes when the clock reaches `at`.
+// A signal that comes when the clock reaches `at`; `at` = 0 brings it at
+// once (set from a callback).
 class FakeSignals : public StopSignals {
  public:
   explicit FakeSignals(Clock& clock) : clock_(clock) {}
   int Pending() override { return at >= 0 && clock_.NowMs() >= at ? signal : 0; }
+  // A stop of the program, continued when the clock reaches `continued_at`.
+  int Continued() override { return continued_at >= 0 && clock_.NowMs() >= continued_at; }
   int64_t at = -1;
   int signal = 2;
+  int64_t continued_at = -1;
 
  private:
   Clock& clock_;

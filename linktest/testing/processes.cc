@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +14,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "crc32.h"
+#include "checksum/crc32.h"
+#include "testkit/exec.h"
 #include "frame_buffer.h"
 #include "frames.h"
 #include "record_data.h"
@@ -21,41 +23,13 @@
 namespace linktest::testing {
 namespace {
 
-std::string g_root;
-
-// In a forked child: runs argv[0] with `argv`; exits 127 when it cannot.
-[[noreturn]] void ExecOrExit(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  execv(args[0], args.data());
-  _exit(127);
-}
+using base::testkit::ExecOrExit;
 
 // A waitpid status as Child::Wait gives it: the exit status, or 128 + the
 // signal.
 int ExitStatus(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw); }
 
-void RemoveRoot() {
-  if (!g_root.empty()) {
-    const std::string command = "rm -rf '" + g_root + "'";
-    if (system(command.c_str()) != 0) {
-    }
-  }
-}
-
 }  // namespace
-
-std::string TempDir(const std::string& name) {
-  if (g_root.empty()) {
-    char pattern[] = "/tmp/linktest-e2e-XXXXXX";
-    g_root = mkdtemp(pattern);
-    atexit(RemoveRoot);
-  }
-  const std::string dir = g_root + "/" + name;
-  mkdir(dir.c_str(), 0755);
-  return dir;
-}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -81,6 +55,8 @@ Child::Child(const std::vector<std::string>& argv, const std::string& dir) {
     dup2(out, 1);
     dup2(err, 2);
     setpgid(0, 0);  // keep a test's Ctrl-C away from the children
+    const rlimit no_core{0, 0};  // SIGQUIT without a core file
+    setrlimit(RLIMIT_CORE, &no_core);
     ExecOrExit(argv);
   }
 }
@@ -179,7 +155,7 @@ bool StalledFarEnd::AnswerThenStall(int count, uint32_t seed) {
       Reply reply;
       reply.number = static_cast<uint16_t>(number);
       reply.received = static_cast<uint16_t>(FrameLength('R'));
-      reply.payload_crc = Crc32(CompressibleRecord(seed, number));
+      reply.payload_crc = base::Crc32(CompressibleRecord(seed, number));
       answer += EncodeReply(reply);
     }
     return write(master_, answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());

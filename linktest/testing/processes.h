@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "testkit/scratch.h"
+
 namespace linktest::testing {
 
 // A fresh empty directory, removed when the test process ends.
-std::string TempDir(const std::string& name);
+inline std::string TempDir(const std::string& name) { return base::testkit::ScratchDir(name); }
+using base::testkit::TestLockDir;
 
 // A program running in `dir` with standard output and error in files.
 class Child {

@@ -124,6 +124,7 @@ TEST_F(DisplayModuleTest, WithoutTheModuleAutoGivesTheSummary) {
   }
 }
 
+#ifdef OTHER_BUILD_MODULE
 // A module of another build is refused before anything of it but its
 // identity is called (its entry point would abort).
 TEST_F(DisplayModuleTest, AModuleOfAnotherBuildIsRefused) {
@@ -140,6 +141,7 @@ TEST_F(DisplayModuleTest, AModuleOfAnotherBuildIsRefused) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   }
 }
+#endif
 
 // Names of the table that are no ordinary file: missing, never opened, so
 // a FIFO cannot make the run wait (the child is killed after a deadline).

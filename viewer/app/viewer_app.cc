@@ -6,24 +6,16 @@
 #include "app/summary_after_graphics.h"
 #include "core/chart_screens.h"
 #include "core/command_line.h"
-#include "core/cp437.h"
+#include "text/cp437.h"
 #include "core/json_report.h"
 #include "core/measurements.h"
 #include "core/summary.h"
 #include "stamps/record_times.h"
 #include "table/table_format.h"
+#include "text/utf8.h"
 
 namespace tabview {
 namespace {
-
-// Bytes a UTF-8 sequence with this lead byte takes; 0 when it leads none.
-size_t Utf8Length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead < 0xE0) return 2;
-  if (lead >= 0xE0 && lead < 0xF0) return 3;
-  if (lead >= 0xF0 && lead < 0xF5) return 4;
-  return 0;
-}
 
 // A message (holding a name typed or found) as the error line shows it:
 // each control character (C0, DEL, and C1 in its UTF-8 form) and each byte
@@ -32,19 +24,14 @@ size_t Utf8Length(unsigned char lead) {
 std::string Printable(const std::string& text) {
   std::string s;
   for (size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    size_t n = Utf8Length(lead);
-    for (size_t k = 1; k < n; ++k)
-      if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) n = 0;
-    const bool control = n == 1 ? lead < 0x20 || lead == 0x7F
-                                : n == 2 && lead == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
-    if (n == 0 || control) {
+    const base::Utf8Char c = base::DecodeUtf8(std::string_view(text).substr(i));
+    const bool control = c.code_point < 0x20 || (c.code_point >= 0x7F && c.code_point < 0xA0);
+    if (c.state != base::Utf8State::kValid || control) {
       s.push_back('?');
-      i += n == 0 ? 1 : n;
     } else {
-      s.append(text, i, n);
-      i += n;
+      s.append(text, i, c.length);
     }
+    i += c.length;
   }
   return s;
 }
@@ -111,7 +98,7 @@ int RunViewer(const std::string& tail, ViewerEnvironment& env) {
     const std::string message =
         line.table_name.empty() ? "Can't open file VANTOR.TAB." : "Can't open file " + name;
     if (line.json) {  // standard output holds the document or nothing
-      env.errors << "tabview: " << Cp437ToUtf8(message) << '\n';
+      env.errors << "tabview: " << base::Cp437ToUtf8(message) << '\n';
       env.errors.Flush();
       return kExitNoTable;  // a script learns that no document came
     }

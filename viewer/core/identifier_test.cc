@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/cp437.h"
+#include "text/cp437.h"
 
 namespace tabview {
 namespace {
@@ -46,7 +46,7 @@ TEST(IdentifierTest, IsEightyCodePageBytes) {
 // an identifier typed as the viewer shows one is saved as those bytes.
 TEST(IdentifierTest, EachGlyphTheViewerShowsGivesItsByte) {
   for (int byte = 1; byte < 256; ++byte) {
-    const std::string glyph(Cp437Glyph(static_cast<unsigned char>(byte)));
+    const std::string glyph(base::Cp437Glyph(static_cast<unsigned char>(byte)));
     EXPECT_EQ(Identifier(glyph), Padded(std::string(1, static_cast<char>(byte))))
         << "byte " << byte << ", glyph " << glyph;
   }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "core/cp437.h"
+#include "text/cp437.h"
 
 namespace tabview {
 namespace {
@@ -39,7 +39,7 @@ std::string Series(const SeriesFigures& f, const std::vector<float>& times, int1
 
 std::string JsonString(std::string_view cp437) {
   std::string out = "\"";
-  for (char c : Cp437ToUtf8(cp437)) {
+  for (char c : base::Cp437ToUtf8(cp437)) {
     const unsigned char b = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out.push_back('\\');

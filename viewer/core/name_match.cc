@@ -1,6 +1,6 @@
 #include "core/name_match.h"
 
-#include "core/ascii_case.h"
+#include "text/ascii_case.h"
 
 namespace tabview {
 namespace {
@@ -33,7 +33,7 @@ std::optional<std::string> ResolveComponent(const std::string& dir, const std::s
   if (component == "." || component == "..") return std::nullopt;
   std::optional<std::string> match;
   for (const std::string& entry : fs.names_in(dir.empty() ? "." : dir)) {
-    if (!SameIgnoringCase(component, entry) || fs.kind_of(Join(dir, entry)) != kind) continue;
+    if (!base::SameIgnoringCase(component, entry) || fs.kind_of(Join(dir, entry)) != kind) continue;
     if (match) return std::nullopt;  // ambiguous
     match = Join(dir, entry);
   }
@@ -59,7 +59,7 @@ std::optional<std::string> FindOrdinaryFile(const std::string& name, const NameL
 std::string CaseVariant(const std::string& path, const NameLookup& fs) {
   const std::string base = BaseOf(path);
   for (const std::string& entry : fs.names_in(DirectoryOf(path)))
-    if (SameIgnoringCase(entry, base) && entry != base) return entry;
+    if (base::SameIgnoringCase(entry, base) && entry != base) return entry;
   return "";
 }
 
@@ -67,7 +67,7 @@ bool OrdinaryFileOrVariantExists(const std::string& name, const NameLookup& fs) 
   if (FindOrdinaryFile(name, fs)) return true;
   const std::string directory = DirectoryOf(name), base = BaseOf(name);
   for (const std::string& entry : fs.names_in(directory))
-    if (SameIgnoringCase(entry, base) && entry != base &&
+    if (base::SameIgnoringCase(entry, base) && entry != base &&
         fs.kind_of(directory + "/" + entry) == EntryKind::kRegular)
       return true;
   return false;

@@ -1,37 +1,14 @@
-// Outcome of an operation that can fail: a code and a one-line message.
-// Errors travel as values; errno is turned into a Status in one place
-// (posix_disk.cc and the other platform files), never thrown.
+// The viewer's errors: the foundation's Status (status/status.h) under the
+// viewer's names, and tabview's exit statuses.
 #pragma once
 
-#include <string>
-#include <utility>
+#include "status/status.h"
 
 namespace tabview {
 
-enum class StatusCode {
-  kOk = 0,
-  kNotATable,    // the file is there but is no usable results table
-  kCannotRead,   // the file could not be opened or read
-  kCannotWrite,  // a save step failed (rename, open, write, flush)
-  kNoInput,      // the user's input ended while a question waited
-  kInternal,     // a platform service failed in an unexpected way
-};
-
-class Status {
- public:
-  Status() = default;
-  Status(StatusCode code, std::string message)
-      : code_(code), message_(std::move(message)) {}
-  static Status Ok() { return Status(); }
-
-  bool ok() const { return code_ == StatusCode::kOk; }
-  StatusCode code() const { return code_; }
-  const std::string& message() const { return message_; }
-
- private:
-  StatusCode code_ = StatusCode::kOk;
-  std::string message_;
-};
+using base::ErrnoStatus;
+using base::Status;
+using base::StatusCode;
 
 // Process exit statuses of tabview (the README lists them).
 enum ExitCode : int {

@@ -9,29 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "checksum/crc32.h"
 #include "core/screen_mode.h"
 #include "display/run_deflate.h"
 
 namespace tabview {
 namespace {
-
-// CRC-32 of PNG chunks (the polynomial of ISO 3309), a byte at a time.
-constexpr std::array<uint32_t, 256> kCrcTable = [] {
-  std::array<uint32_t, 256> t{};
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-    t[n] = c;
-  }
-  return t;
-}();
-
-uint32_t Crc32(const char* data, size_t size) {
-  uint32_t c = 0xffffffffu;
-  for (size_t i = 0; i < size; ++i)
-    c = kCrcTable[(c ^ static_cast<uint8_t>(data[i])) & 0xff] ^ (c >> 8);
-  return c ^ 0xffffffffu;
-}
 
 void PutBig32(std::string* out, uint32_t v) {
   const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16),
@@ -52,7 +35,7 @@ void EndChunk(std::string* out, size_t type_at) {
   const uint32_t length = static_cast<uint32_t>(out->size() - type_at - 4);
   for (int i = 0; i < 4; ++i)
     (*out)[type_at - 4 + i] = static_cast<char>(length >> (24 - 8 * i));
-  PutBig32(out, Crc32(out->data() + type_at, out->size() - type_at));
+  PutBig32(out, base::Crc32(std::string_view(*out).substr(type_at)));
 }
 
 }  // namespace

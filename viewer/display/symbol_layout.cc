@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/cp437.h"
+#include "text/cp437.h"
 
 namespace tabview {
 namespace {
@@ -105,13 +105,13 @@ void PlaceLabels(const Framebuffer& screen, int cols, int rows, SymbolLayout& ou
           if (narrow && i > 0 && i + 1 < n && LabelCell(l, i, m, cols, rows, &col, &row) &&
               !taken[static_cast<size_t>(row) * cols + col]) {
             taken[static_cast<size_t>(row) * cols + col] = true;
-            out.text.push_back({col, row, Cp437Glyph(' '), l.colour, bg});
+            out.text.push_back({col, row, base::Cp437Glyph(' '), l.colour, bg});
           }
           continue;
         }
         taken[cells[i]] = true;
         const int col = static_cast<int>(cells[i] % cols), row = static_cast<int>(cells[i] / cols);
-        out.text.push_back({col, row, Cp437Glyph(static_cast<uint8_t>(l.cp437[i])), l.colour, bg});
+        out.text.push_back({col, row, base::Cp437Glyph(static_cast<uint8_t>(l.cp437[i])), l.colour, bg});
       }
     }
   }
@@ -185,7 +185,7 @@ SymbolLayout LayOutSymbols(const Framebuffer& screen, int cols, int rows) {
         if (col + length > cols) {  // blanks to the edge after the last word
           const uint8_t bg = out.pixels[(r * m.cell_height) * m.width + c * m.cell_width];
           for (int blank = next; blank < cols; ++blank)
-            out.text.push_back({blank, grid_row[r], Cp437Glyph(' '), cell.fg, bg});
+            out.text.push_back({blank, grid_row[r], base::Cp437Glyph(' '), cell.fg, bg});
           break;
         }
       }
@@ -199,8 +199,8 @@ SymbolLayout LayOutSymbols(const Framebuffer& screen, int cols, int rows) {
       // symbols would run into the words and figures.
       if (cols < m.text_cols && next > 0)
         for (int blank = next; blank < col; ++blank)
-          out.text.push_back({blank, grid_row[r], Cp437Glyph(' '), cell.fg, bg});
-      out.text.push_back({col, grid_row[r], Cp437Glyph(cell.ch), cell.fg, bg});
+          out.text.push_back({blank, grid_row[r], base::Cp437Glyph(' '), cell.fg, bg});
+      out.text.push_back({col, grid_row[r], base::Cp437Glyph(cell.ch), cell.fg, bg});
       next = col + 1;
     }
   }

@@ -1,11 +1,11 @@
 #include "platform/terminal_text_out.h"
 
-#include "core/cp437.h"
+#include "text/cp437.h"
 
 namespace tabview {
 
 void TerminalTextOut::Write(std::string_view cp437) {
-  const std::string text = Cp437ToUtf8(cp437);
+  const std::string text = base::Cp437ToUtf8(cp437);
   std::fwrite(text.data(), 1, text.size(), stream_);
 }
 
