@@ -258,7 +258,7 @@ class Campaign {
     if (Stop stop = Measure(heading, dialogue->leftover(), &record); stop.exit_status != 0) {
       return stop;
     }
-    const bool in_data_mode = record.outcome != Outcome::kCarrierLost;
+    const bool in_data_mode = record.outcome != Outcome::kCarrierLost;  // NO CARRIER or DCD off
     Progress(heading + ": hanging up");
     if (Stop stop = BackToCommandMode(in_data_mode, "after " + heading); stop.exit_status != 0) {
       WriteRecord(record);  // what was measured is kept
@@ -291,19 +291,27 @@ class Campaign {
     Sender sender(settings, [](std::string) {});
     if (!leftover.empty()) sender.Received(leftover, s_.clock.NowMs());
     Phase shown = Phase::kHello;
+    UntilCarrierLost run(sender);
+    CarrierFollower carrier;
     auto tick = [&](int64_t now) {
       const Phase phase = sender.progress(now).phase;
       if (phase != shown && phase != Phase::kDone) {
         shown = phase;
         Progress(heading + ": " + PhaseName(phase));
       }
+      if (carrier.Fell(port_->Carrier())) run.Lost();
     };
-    const SessionEnd end = Drive(sender, tick);
+    const SessionEnd end = Drive(run, tick);
     if (end.kind == SessionEnd::kStopped) {
       BackToCommandMode(true, "after the stop");
       return Stopped(end.signal, "during " + heading + " (its run is not kept)");
     }
     if (end.kind == SessionEnd::kPortFailed) return PortGone(end.reason);
+    if (run.lost()) {
+      record->outcome = Outcome::kCarrierLost;
+      record->detail = "the carrier (DCD) fell during the run";
+      return {};
+    }
     if (!sender.failure().empty()) {
       const bool lost = sender.failure().find("NO CARRIER") != std::string::npos;
       record->outcome = lost ? Outcome::kCarrierLost : Outcome::kRunFailed;

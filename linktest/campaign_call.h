@@ -152,6 +152,38 @@ class HangUpCall : public Role {
   bool finished_ = false, ok_ = false;
 };
 
+// A role's run cut short when the carrier goes: Lost() ends it at once
+// (the modem's DCD fell), what it has not sent is dropped.
+class UntilCarrierLost : public Role {
+ public:
+  explicit UntilCarrierLost(Role& inner) : inner_(inner) {}
+  void Received(std::string_view bytes, int64_t now) override { if (!lost_) inner_.Received(bytes, now); }
+  std::string_view Outgoing() const override { return lost_ ? std::string_view() : inner_.Outgoing(); }
+  void Sent(size_t count, int64_t now) override { inner_.Sent(count, now); }
+  int64_t WakeAt() const override { return lost_ ? kNever : inner_.WakeAt(); }
+  void Wake(int64_t now) override { if (!lost_) inner_.Wake(now); }
+  bool Finished() const override { return lost_ || inner_.Finished(); }
+  void Lost() { lost_ = true; }
+  bool lost() const { return lost_; }
+
+ private:
+  Role& inner_;
+  bool lost_ = false;
+};
+
+// Follows the port's carrier line (Port::Carrier: 1, 0, -1 unknown): true
+// from the moment it falls after it was seen up.
+class CarrierFollower {
+ public:
+  bool Fell(int carrier) {
+    if (carrier == 1) seen_ = true;
+    return seen_ && carrier == 0;
+  }
+
+ private:
+  bool seen_ = false;
+};
+
 // Waits until `until`, dropping what comes (the pause between calls).
 class QuietWait : public Role {
  public:

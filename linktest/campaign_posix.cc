@@ -55,6 +55,12 @@ class HeldOpenPort : public base::SerialPort {
       inner_.ClearStatus();
     }
   }
+  bool AwaitSent(int timeout_ms) override {
+    bool sent = true;
+    Do([&] { sent = inner_.AwaitSent(timeout_ms); });
+    return sent;
+  }
+  int ModemLines() override { return inner_.ModemLines(); }
   void Close() override {}
 
  private:

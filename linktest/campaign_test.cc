@@ -206,6 +206,18 @@ TEST(CampaignTest, AModemThatWillNotHangUpIsBroughtBackByTheEscalation) {
   EXPECT_EQ(stuck.Log().calls[0].outcome, Outcome::kMeasured);
 }
 
+TEST(CampaignTest, TheCarrierLineFallingDuringTheRunIsTheCarrierLost) {
+  Bench b;
+  auto* port = static_cast<FakeLinkPort*>(b.opener.port.get());
+  port->carrier_up_until = 1000 + 6000;  // the first call connects after about 3 s
+  ASSERT_EQ(b.Run(kTwoArms).exit_status, kExitDone);
+  const CampaignLog log = b.Log();
+  ASSERT_EQ(log.calls.size(), 6u);
+  EXPECT_EQ(log.calls[0].outcome, Outcome::kCarrierLost);
+  EXPECT_EQ(log.calls[0].detail, "the carrier (DCD) fell during the run");
+  EXPECT_FALSE(log.calls[0].table.has_value());
+}
+
 TEST(CampaignTest, FailuresOfThePortTheModemAndTheFolder) {
   Bench refused;
   refused.opener.error = "/dev/ttyUSB0: locked by process 123";

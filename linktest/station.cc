@@ -124,7 +124,7 @@ class Station {
     SessionEnd end = Drive(answer);
     const std::string started = s_.utc_now();
     if (end.kind == SessionEnd::kStopped) {
-      HangUp(true);  // a RING may have been answered: on hook before the end
+      HangUp(false);  // command mode still: ATH0 ends a dial in progress too
       return Stopped(end.signal);
     }
     if (end.kind == SessionEnd::kPortFailed) return Error(kExitPortUnusable, o_.port + ": " + end.reason);

@@ -62,7 +62,7 @@ TEST(StationTest, ServesItsCallsOneAfterTheOther) {
             "\"hello\":{\"records\":2,\"seed\":9}}");
   // The init again before each call.
   int inits = 0;
-  for (const std::string& c : b.modem.commands) inits += c == "ATE0Q0V1";
+  for (const std::string& c : b.modem.commands) inits += c.find("Q0V1") != std::string::npos;
   EXPECT_EQ(inits, 3);
   EXPECT_EQ(b.opener.opened, 1);  // the port held all along
 }

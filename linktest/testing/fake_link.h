@@ -40,6 +40,13 @@ class FakeLinkPort : public Port {
   PortResult Read(char* buffer, size_t capacity) override;
   PortResult Write(std::string_view bytes) override;
   PortResult Drain(int) override { return {}; }
+  // The carrier line: unknown (-1) unless `carrier_up_until` is set, then
+  // on until that time and off after it.
+  int Carrier() override {
+    if (carrier_up_until < 0) return -1;
+    return clock_.NowMs() < carrier_up_until ? 1 : 0;
+  }
+  int64_t carrier_up_until = -1;
 
   // The device goes away at `at` (reads then fail).
   void VanishAt(int64_t at) { vanish_at_ = at; }

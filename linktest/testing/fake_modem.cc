@@ -102,6 +102,7 @@ void FakeModem::Command(const std::string& line, int64_t now) {
   commands.push_back(line);
   if (silent) return;
   if (echo) out_ += line + "\r";
+  if (line.find("E0") != std::string::npos) echo = false;
   if (result_at_ >= 0) {  // a key during the dial ends it
     result_at_ = -1;
     Say("NO CARRIER");
@@ -122,7 +123,9 @@ void FakeModem::Command(const std::string& line, int64_t now) {
     result_at_ = now + pending_.handshake_ms;
     return;
   }
-  if ((line == "ATQ0V1" || line == "ATE0Q0V1") && incoming > 0 && !data_mode_) ring_at_ = now + 2000;
+  if (line.find("Q0V1") != std::string::npos && incoming > 0 && !data_mode_) {
+    ring_at_ = now + 2000;
+  }
   if (line == "ATH0") {
     if (!ignore_hang_up) Say("OK");
     return;
