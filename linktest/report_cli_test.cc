@@ -50,6 +50,14 @@ TEST(ReportCliTest, TheSummaryTheCampaignGivesAndThePage) {
   const std::string html = Read(dir + "/c.html");
   EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
   EXPECT_NE(html.find("</html>"), std::string::npos);
+  // A campaign stopped while a line was written: the line is left out and
+  // said so, the calls before it are shown.
+  std::ofstream(dir + "/c/campaign.jsonl", std::ios::app) << "{\"type\":\"call\",\"arm\":\"g7";
+  const Ran torn = Linktest({"report", "c", "--html", "c.html"}, dir);
+  EXPECT_EQ(torn.status, 0);
+  EXPECT_NE(torn.err.find("its last line was cut short"), std::string::npos) << torn.err;
+  EXPECT_EQ(torn.out.rfind("Report: c.html, 8 calls of 2 arms, ", 0), 0u) << torn.out;
+  EXPECT_NE(Read(dir + "/c.html").find("its last line was cut short"), std::string::npos);
 }
 
 TEST(ReportCliTest, TablesUnreadableOnesNamedAndWhatIsRefused) {

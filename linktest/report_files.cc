@@ -59,6 +59,9 @@ std::string LoadCampaignFolder(const std::string& dir, ReportData* data) {
   if (!read.error.empty()) return read.error;
   data->log = std::move(read.log);
   for (const std::string& s : data->log.skipped) data->notes.push_back("campaign.jsonl " + s);
+  if (data->log.torn_tail)
+    data->notes.push_back("campaign.jsonl: its last line was cut short (a stop while it was "
+                          "written) and is left out");
   std::string bytes;
   for (const CallRecord& c : data->log.calls) {
     data->times.push_back(c.table ? TimesOf(dir + "/" + *c.table, *c.table, data, &bytes)
