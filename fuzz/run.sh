@@ -70,7 +70,7 @@ if [ $mode = coverage ]; then
     # The target's own files: the sources of the headers it includes.
     sources=$(sed -n 's/^#include "\([a-z_/]*\)\.h"$/\1/p' fuzz/${t}_fuzz.cc |
       while read -r h; do
-        for c in viewer/$h.cc hangup/$h.cc; do
+        for c in viewer/$h.cc hangup/$h.cc linktest/$h.cc; do
           case $c in */testing/*) continue ;; esac
           [ -f "$c" ] && echo "$root/$c"
         done

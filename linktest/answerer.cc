@@ -6,6 +6,14 @@
 
 namespace linktest {
 
+AnswererSettings AnswererTimes(int64_t timeout_ms) {
+  AnswererSettings settings;
+  settings.idle_timeout_ms = timeout_ms;
+  settings.short_gap_ms = std::max<int64_t>(5000, timeout_ms / 6);
+  settings.echo_idle_ms = std::max<int64_t>(3000, timeout_ms / 10);
+  return settings;
+}
+
 Answerer::Answerer(const AnswererSettings& settings,
                    std::function<void(std::string)> note)
     : settings_(settings), note_(std::move(note)) {}
@@ -81,7 +89,7 @@ bool Answerer::TakeBye(int64_t) {
     note_("The sender ended the run: complete.");
     Finish("");
   } else {
-    Finish("the sender ended the run early: the link failed the test");
+    Finish("the sender ended the run early: the link failed the test, or the sender was stopped");
   }
   return true;
 }
@@ -99,31 +107,19 @@ void Answerer::Work(int64_t now) {
         return;
       }
       if (type != FrameType::kHello || state_ != State::kHello) continue;
-      const Hello hello = *DecodeHello(*frame);
-      if (hello.role != 'S') continue;  // our own hello, looped back
-      Hello mine = hello;
-      mine.role = 'A';
-      out_ += EncodeHello(mine);
-      if (hello.version != kProtocolVersion) {
-        Finish("the sender speaks protocol version " + std::to_string(hello.version));
-        return;
-      }
-      count_ = hello.count;
-      records_ = 0;
-      state_ = State::kRecords;
-      note_("The sender is here: " + std::to_string(count_) +
-            " records per transfer, seed " + std::to_string(hello.seed) + ".");
+      if (!TakeHello(*DecodeHello(*frame))) return;
       continue;
     }
     if (in_.size() == 0 || TakeBye(now)) return;
-    // A hello sent again before ours reached the sender: answer it again.
+    // Before the first record a hello may still come: sent again before
+    // ours reached the sender, or the sender's own after an earlier
+    // sender's hello was left in the line.  The latest one counts.
     if (in_.size() >= 2 && in_.view()[0] == kSyn &&
         in_.view()[1] == static_cast<char>(FrameType::kHello) && records_ == 0) {
       if (in_.size() < 14) return;
       const std::string frame = in_.Take(14);
       if (auto hello = DecodeHello(frame)) {
-        hello->role = 'A';
-        out_ += EncodeHello(*hello);
+        if (!TakeHello(*hello)) return;
         continue;
       }
       state_ = State::kLost;
@@ -156,6 +152,31 @@ void Answerer::Work(int64_t now) {
     }
     return;  // kEcho: bytes are echoed as they come
   }
+}
+
+// Answers the sender's `hello` with its own settings and takes them: the
+// latest hello wins.  False when the session is over (another protocol
+// version).  A hello of our own role (looped back) is passed over.
+bool Answerer::TakeHello(const Hello& hello) {
+  if (hello.role != 'S') return true;
+  Hello mine = hello;
+  mine.role = 'A';
+  out_ += EncodeHello(mine);
+  if (hello.version != kProtocolVersion) {
+    Finish("the sender speaks protocol version " + std::to_string(hello.version) +
+           ", this end version " + std::to_string(kProtocolVersion));
+    return false;
+  }
+  const bool changed = state_ == State::kHello || hello.count != count_ || hello.seed != seed_;
+  count_ = hello.count;
+  seed_ = hello.seed;
+  records_ = 0;
+  state_ = count_ > 0 ? State::kRecords : State::kTurn;
+  if (changed) {
+    note_("The sender is here: " + std::to_string(count_) + " records per transfer, seed " +
+          std::to_string(hello.seed) + ".");
+  }
+  return true;
 }
 
 void Answerer::TakeRecord(int64_t) {

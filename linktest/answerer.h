@@ -17,8 +17,15 @@ namespace linktest {
 struct AnswererSettings {
   int64_t idle_timeout_ms = 30000;  // nothing from the sender for this long
   int64_t short_gap_ms = 5000;      // a record that stops coming in mid-frame
-  int64_t echo_idle_ms = 2000;      // the echo ends after this long without a probe
+  int64_t echo_idle_ms = 3000;      // the echo ends after this long without a probe
 };
+
+// The settings whose waits follow the time-out (`--timeout`, ms): the
+// silence itself, a short record after a sixth of it (at least 5 s), the
+// echo's end after a tenth (at least 3 s, as long as the sender waits for
+// a probe), so that a modem that holds data while it recovers is waited
+// for as long as the user asked.
+AnswererSettings AnswererTimes(int64_t timeout_ms);
 
 class Answerer : public Role {
  public:
@@ -38,6 +45,7 @@ class Answerer : public Role {
  private:
   enum class State { kHello, kRecords, kTurn, kEcho, kLost };
   void Work(int64_t now);
+  bool TakeHello(const Hello& hello);
   bool TakeBye(int64_t now);
   void TakeRecord(int64_t now);
   void ReplyShort(int64_t now);
@@ -50,7 +58,8 @@ class Answerer : public Role {
   State state_ = State::kHello;
   FrameBuffer in_;
   std::string out_;
-  int count_ = 0;        // records per transfer, from the hello
+  int count_ = 0;        // records per transfer, from the latest hello
+  uint32_t seed_ = 0;
   int records_ = 0;      // records taken so far, both transfers
   int echoes_ = 0, probes_ = 0;
   int64_t last_heard_ = -1;

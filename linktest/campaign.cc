@@ -129,7 +129,7 @@ class Campaign {
       log_.description = d_;
     }
     OpenedLink link = s_.opener.Open(d_.port, d_.speed, d_.flow == "rtscts", d_.timeout_s * 1000);
-    if (!link.port) return Fail(kExitPortUnusable, link.error);
+    if (!link.port) return Fail(kExitPortUnusable, link.status.message());
     port_ = std::move(link.port);
     if (o_.resume.empty()) {
       if (std::string why = s_.store.MakeFolder(dir_); !why.empty()) {
@@ -340,11 +340,11 @@ class Campaign {
                                LinkLine(record->connect.value_or(""), d_.speed, d_.flow == "rtscts"),
                                DataLine(d_.records, d_.seed)};
     std::string kept;
-    const std::string why = s_.tables.WriteNew(dir_ + "/" + name,
-                                               BuildTable(lines, sender.stamps().records()), &kept);
-    if (!why.empty()) {
+    const base::Status written = s_.tables.WriteNew(
+        dir_ + "/" + name, BuildTable(lines, sender.stamps().records()), &kept);
+    if (!written.ok()) {
       BackToCommandMode(true, "after the failed write");
-      return Fail(kExitTableUnusable, "cannot write " + dir_ + "/" + name + ": " + why +
+      return Fail(kExitTableUnusable, written.message() +
                                           (kept.empty() ? "" : "; the results are kept in " + kept) +
                                           "; " + ResumeHint());
     }

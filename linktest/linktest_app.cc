@@ -16,6 +16,14 @@ namespace {
 
 constexpr int kDrainMs = 5000;
 
+// True when `output` can only be a folder: empty after its last slash, or
+// "." or "..".
+bool NamesAFolder(const std::string& output) {
+  if (output.empty()) return false;
+  const std::string last = output.substr(output.rfind('/') + 1);
+  return last.empty() || last == "." || last == "..";
+}
+
 // The largest table a run of `count` records per transfer leaves.
 size_t TableBytes(int count) {
   return tabview::kHeaderSize + static_cast<size_t>(2 * count + 6) * tabview::kRecordSize;
@@ -47,28 +55,33 @@ class Run {
 
   AppResult Go() {
     table_name_ = TableFileName(o_.output);
-    if (o_.mode == Options::Mode::kSend && s_.files.Exists(table_name_)) {
+    if (o_.mode == Options::Mode::kSend && NamesAFolder(o_.output)) {
+      return Error(kExitUsage, "--output " + o_.output +
+                                   " names a folder, not a table: give --output " + o_.output +
+                                   (o_.output.back() == '/' ? "" : "/") + "NAME");
+    }
+    std::string existing;
+    if (o_.mode == Options::Mode::kSend && s_.files.Exists(table_name_, &existing)) {
       // Only the default table is kept by tabview's save dialogue.
       return Error(kExitTableUnusable,
                    o_.output.empty()
-                       ? table_name_ + " already exists; the last run may not be saved yet: "
-                                       "keep it with tabview (run it without a name), or give "
-                                       "--output NAME"
-                       : table_name_ + " already exists and is never replaced: give another "
-                                       "--output NAME");
+                       ? existing + " already exists; the last run may not be saved yet: "
+                                    "keep it with tabview (run it without a name), or give "
+                                    "--output NAME"
+                       : existing + " already exists and is never replaced: give another "
+                                    "--output NAME");
     }
     if (o_.mode == Options::Mode::kSend) {
       // Found out now, not after the run: the folder, the rights, the room.
-      const std::string why = s_.files.Reserve(table_name_, TableBytes(o_.count));
-      if (!why.empty()) {
-        return Error(kExitTableUnusable,
-                     "cannot write " + table_name_ + ": " + why + "; nothing was sent");
+      if (const base::Status room = s_.files.Reserve(table_name_, TableBytes(o_.count));
+          !room.ok()) {
+        return Error(kExitTableUnusable, room.message() + "; nothing was sent");
       }
     }
     OpenedLink link = s_.opener.Open(o_.port, o_.speed, o_.rts_cts, o_.timeout_s * 1000);
     if (!link.port) {
       s_.files.Discard();
-      return Error(kExitPortUnusable, link.error);
+      return Error(kExitPortUnusable, link.status.message());
     }
     port_ = std::move(link.port);
     modem_lines_ = link.modem_lines;
@@ -138,9 +151,7 @@ class Run {
   AppResult Play() {
     const int64_t timeout_ms = int64_t{o_.timeout_s} * 1000;
     if (o_.mode == Options::Mode::kAnswer) {
-      AnswererSettings settings;
-      settings.idle_timeout_ms = timeout_ms;
-      Answerer answerer(settings, [this](std::string l) { Note(l); });
+      Answerer answerer(AnswererTimes(timeout_ms), [this](std::string l) { Note(l); });
       Note("Waiting for the sender on " + o_.port + ".");
       if (!leftover_.empty()) answerer.Received(leftover_, s_.clock.NowMs());
       const SessionEnd end = Drive(answerer);
@@ -154,8 +165,9 @@ class Run {
     SenderSettings settings;
     settings.count = o_.count;
     settings.seed = o_.seed;
-    settings.reply_timeout_ms = timeout_ms;
+    settings.dte_bps = o_.speed;
     settings.stamp_origin_ms = s_.clock.NowMs();
+    settings = WithTimeout(settings, timeout_ms);
     Sender sender(settings, [this](std::string l) { Note(l); });
     if (!leftover_.empty()) sender.Received(leftover_, s_.clock.NowMs());
     ProgressPacer pacer;
@@ -178,6 +190,12 @@ class Run {
     const SessionEnd end = Drive(sender, tick);
     if (terminal) s_.console.DrawProgress("");
     if (end.kind == SessionEnd::kStopped) {
+      // What was measured is told, and the far end is told the run failed
+      // so that it does not wait out its time-out.
+      const std::string measured = sender.MeasuredSoFar();
+      sender.Stop("stopped", s_.clock.NowMs());
+      Drive(sender, {}, /*ignore_signals=*/true);
+      Note("Stopped: " + measured + ".");
       return Stopped(end.signal, "during the run; no table written");
     }
     if (end.kind == SessionEnd::kPortFailed) {
@@ -193,6 +211,10 @@ class Run {
     }
     if (!sender.failure().empty()) {
       return Error(kExitLinkFailed, sender.failure() + "; no table written");
+    }
+    if (!InTableOrder(sender.stamps().records(), o_.count)) {
+      return Error(kExitLinkFailed, "protocol error: the stamps of the run are not in the "
+                                    "table's order; no table written");
     }
     AppResult written = WriteTable(sender);
     if (written.exit_status == 0 && !stopped_in_.empty()) {
@@ -215,16 +237,12 @@ class Run {
         LinkLine(connect_text_, o_.speed, o_.rts_cts, modem_lines_),
         DataLine(o_.count, o_.seed)};
     std::string kept;
-    const std::string why =
+    const base::Status written =
         s_.files.WriteNew(table_name_, BuildTable(lines, sender.stamps().records()), &kept);
-    if (!why.empty()) {
-      if (kept.empty()) {
-        return Error(kExitTableUnusable,
-                     "cannot write " + table_name_ + ": " + why + "; the results are lost");
-      }
+    if (!written.ok()) {
+      if (kept.empty()) return Error(kExitTableUnusable, written.message() + "; the results are lost");
       const std::string shown = kept.substr(0, kept.size() - 4);  // tabview adds ".tab"
-      return Error(kExitTableUnusable, "cannot write " + table_name_ + ": " + why +
-                                           "; the results are kept in " + kept +
+      return Error(kExitTableUnusable, written.message() + "; the results are kept in " + kept +
                                            ": \"tabview " + shown + "\" shows them");
     }
     table_written_ = true;

@@ -67,7 +67,7 @@ TEST(AppTest, AnExistingTableIsLeftAloneAndNothingIsSent) {
   EXPECT_EQ(app.files.files["VANTOR.TAB"], "last run");
   ASSERT_EQ(app.console.errors.size(), 1u);
   EXPECT_THAT(app.console.errors[0],
-              HasSubstr("linktest: vantor.tab already exists; the last run may not be saved yet"));
+              HasSubstr("linktest: VANTOR.TAB already exists; the last run may not be saved yet"));
   EXPECT_THAT(app.console.errors[0], HasSubstr("--output NAME"));
   // A named table is not the one tabview's save dialogue keeps.
   App named;
@@ -124,6 +124,52 @@ TEST(AppTest, ASignalEndsTheRunWithoutATable) {
               ElementsAre("linktest: stopped by SIGTERM during the run; no table written"));
 }
 
+// Ctrl-C: what was measured so far is told, and the far end hears the
+// run failed instead of waiting out its time-out.
+TEST(AppTest, AStopSaysWhatWasMeasuredAndTellsTheFarEnd) {
+  LineModel fast;
+  fast.bytes_per_ms = 10;
+  App app(fast);
+  app.signals.at = app.clock.NowMs() + 1000;  // some records into the first transfer
+  app.signals.signal = 2;
+  const AppResult r = app.Run({"send", "/dev/ttyUSB0"});
+  EXPECT_EQ(r.exit_status, 128 + 2);
+  EXPECT_TRUE(app.files.files.empty());
+  EXPECT_THAT(app.console.AllNotes(),
+              HasSubstr(" of 32 records, whole-transfer rate "));
+  EXPECT_THAT(app.console.AllNotes(), HasSubstr("Stopped: measured so far: compressible "));
+  EXPECT_THAT(app.console.errors,
+              ElementsAre("linktest: stopped by SIGINT during the run; no table written"));
+  EXPECT_TRUE(app.far.Finished());
+  EXPECT_EQ(app.far.failure(), "the sender ended the run early: the link failed the test, or the sender was stopped");
+}
+
+// A name that can only be a folder is refused before the port is opened.
+TEST(AppTest, AnOutputThatNamesAFolderIsRefused) {
+  for (const char* name : {"sub/", "sub/.", "/tmp/.."}) {
+    App app;
+    EXPECT_EQ(app.Run({"send", "/dev/ttyUSB0", "--output", name}).exit_status, kExitUsage);
+    EXPECT_EQ(app.opener.opened, 0);
+    ASSERT_EQ(app.console.errors.size(), 1u);
+    EXPECT_THAT(app.console.errors[0], HasSubstr("names a folder, not a table"));
+  }
+}
+
+// The fake line carries 1,000 bytes/s: at 9600 bps (960 bytes/s) the
+// compressible rate sits at the DTE speed and cannot show compression.
+TEST(AppTest, ACompressibleRateAtTheDteSpeedIsTold) {
+  const struct { const char* speed; bool told; } cases[] = {{"9600", true}, {"115200", false}};
+  for (const auto& c : cases) {
+    App app;
+    EXPECT_EQ(app.Run({"send", "/dev/ttyUSB0", "-n", "4", "--speed", c.speed}).exit_status,
+              kExitDone);
+    EXPECT_EQ(app.console.AllNotes().find("compression cannot show; run again with a higher "
+                                          "--speed") != std::string::npos,
+              c.told)
+        << c.speed;
+  }
+}
+
 // Whether the table can be written is found out before the port opens;
 // a write that still fails at the end keeps the results where tabview
 // finds them.
@@ -139,12 +185,12 @@ TEST(AppTest, TheTablesRoomIsMadeSureOfBeforeThePortOpens) {
 
   App reserved;
   reserved.files.on_write = [&] {
-    EXPECT_EQ(reserved.files.files.count(".run1.tab.part"), 1u);  // made before the run
+    EXPECT_EQ(reserved.files.files.count(".run1.tab.part-XXXXXX"), 1u);  // made before the run
   };
   EXPECT_EQ(reserved.Run({"send", "/dev/ttyUSB0", "-n", "3", "--output", "run1"}).exit_status,
             kExitDone);
   EXPECT_EQ(reserved.files.reserved, 240u + (2 * 3 + 6) * 8);
-  EXPECT_EQ(reserved.files.files.count(".run1.tab.part"), 0u);
+  EXPECT_EQ(reserved.files.files.count(".run1.tab.part-XXXXXX"), 0u);
 
   App failed;
   failed.files.write_error = "No space left on device";

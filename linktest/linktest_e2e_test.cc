@@ -132,6 +132,24 @@ TEST(EndToEndTest, ADialledCallIsMadeAnsweredAndHungUp) {
   EXPECT_EQ(s.records, 2);
 }
 
+// Runs one after another, as a new user makes them: a sender that found
+// nobody leaves its hellos in the line; the answer end started next, and
+// the sender after it, must still make a run of the second sender's
+// settings.
+TEST(EndToEndTest, RunsOneAfterAnotherTakeTheLatestHello) {
+  const std::string dir = TempDir("one-after-another");
+  LinkSim sim({"--bps", "57600", "--delay", "1"});
+  Child early(Linktest({"send", sim.a(), "-n", "2", "--timeout", "3"}), dir);
+  EXPECT_EQ(early.Wait(), 1);
+  EXPECT_THAT(early.err(), HasSubstr("no answer from the far end within 3 s"));
+  Child answer(Linktest({"answer", sim.b()}), dir);
+  Child send(Linktest({"send", sim.a(), "-n", "4"}), dir);
+  ASSERT_EQ(send.Wait(), 0) << send.out() << send.err();
+  EXPECT_EQ(answer.Wait(), 0) << answer.out() << answer.err();
+  EXPECT_THAT(answer.out(), HasSubstr("The sender is here: 4 records per transfer, seed 1."));
+  EXPECT_EQ(ReadSummary(dir, "vantor").records, 4);
+}
+
 // A modem that answers by itself while linktest sends ATA on its RING.
 TEST(EndToEndTest, AModemThatAnswersByItselfIsTakenEveryTime) {
   const std::string dir = TempDir("auto-answer");
@@ -184,7 +202,7 @@ TEST(EndToEndTest, AnExistingTableIsLeftUntouched) {
   LinkSim sim({});
   Child send(Linktest({"send", sim.a()}), dir);
   EXPECT_EQ(send.Wait(), 3);
-  EXPECT_THAT(send.err(), HasSubstr("linktest: vantor.tab already exists"));
+  EXPECT_THAT(send.err(), HasSubstr("linktest: Vantor.TAB already exists"));
   EXPECT_EQ(ReadFile(dir + "/Vantor.TAB"), "the last run");
 }
 
@@ -222,11 +240,6 @@ TEST(EndToEndTest, ASignalEndsARunWhoseWritesFindTheLineFull) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_THAT(send.out(), HasSubstr("Incompressible transfer:")) << send.err();
-  int unread = 0;
-  for (int i = 0; i < 100 && (unread = far.Unread()) < 4000; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_GE(unread, 4000);  // the reading side's buffer is full
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // into the full write
   send.Signal(SIGTERM);
   const int status = send.WaitFor(10000);

@@ -62,8 +62,8 @@ TEST(TableFileTest, AFullOrReadOnlyFileSystemStopsTheRunBeforeThePortOpens) {
     const char* mount_options;
     const char* error;
   } cases[] = {
-      {"full", "size=64k", "no room for its 640 bytes in the folder"},
-      {"read-only", "ro", "Read-only file system in the folder"},
+      {"full", "size=64k", "run1.tab: no room for its 640 bytes: No space left on device"},
+      {"read-only", "ro", "run1.tab: Read-only file system"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

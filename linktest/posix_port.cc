@@ -100,12 +100,13 @@ OpenedLink PosixPortOpener::Open(const std::string& path, int speed, bool rts_ct
   base::SerialOptions options;
   options.speed = speed;
   options.hardware_flow = rts_cts;
-  options.lock_dir = lock_dir_;
+  if (!lock_dir_.empty()) options.lock_dir = lock_dir_;
   options.write_stall_ms = stall_ms;
   base::OpenedPort opened = base::OpenSerialDevice(path, options);
-  if (!opened.port) return {nullptr, opened.error};
+  if (!opened.port) return {nullptr, opened.status};
   const bool modem_lines = opened.port->ModemLines() >= 0;
-  return {std::make_unique<KeldroPort>(std::move(opened.port), stall_ms), "", modem_lines};
+  return {std::make_unique<KeldroPort>(std::move(opened.port), stall_ms), base::Status::Ok(),
+          modem_lines};
 }
 
 }  // namespace linktest

@@ -1,17 +1,18 @@
 #include "posix_services.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include "files/name_match.h"
+#include "files/posix_files.h"
 #include "guard/exit_guard.h"
+#include "text/ascii_case.h"
 
 namespace linktest {
 namespace {
@@ -29,40 +30,15 @@ void NoteStop(int sig) {
   }
 }
 
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nowhere to say it
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-}
+// Writes a line where nothing is left to tell a failure.
+void WriteAll(int fd, std::string_view text) { base::WriteAll(fd, text); }
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
+// "cannot write NAME: " and the system's reason, or `why`.
+base::Status Failure(const std::string& name, int error) {
+  return base::ErrnoStatus(base::StatusCode::kCannotWrite, "cannot write " + name, error);
 }
-
-void SplitPath(const std::string& name, std::string* dir, std::string* base) {
-  const size_t slash = name.rfind('/');
-  *dir = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
-  *base = slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
-// Gives `from` the name `to` without replacing anything: renameat2 with
-// RENAME_NOREPLACE, else link and unlink.  Returns 0 or an errno value.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-#ifdef SYS_renameat2
-  if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 1u) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-#endif
-  if (link(from.c_str(), to.c_str()) != 0) return errno;
-  unlink(from.c_str());
-  return 0;
+base::Status Refusal(const std::string& name, const char* why) {
+  return base::Status(base::StatusCode::kCannotWrite, "cannot write " + name + ": " + why);
 }
 
 int64_t ClockMs(clockid_t clock) {
@@ -128,45 +104,37 @@ void PosixConsole::ProgressNote(std::string_view line) {
   WriteAll(STDERR_FILENO, std::string(line) + "\n");
 }
 
-bool PosixTableFiles::Exists(const std::string& name) {
-  std::string dir, base;
-  SplitPath(name, &dir, &base);
-  if (access(name.c_str(), F_OK) == 0) return true;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return false;
-  bool found = false;
-  while (dirent* e = readdir(d)) {
-    if (SameIgnoringCase(e->d_name, base)) found = true;
-  }
-  closedir(d);
-  return found;
+bool PosixTableFiles::Exists(const std::string& name, std::string* found) {
+  return base::NameTakenAs(name, base::PosixNames(), found);
 }
 
-std::string PosixTableFiles::Reserve(const std::string& name, size_t size) {
+base::Status PosixTableFiles::Reserve(const std::string& name, size_t size) {
   Discard();
-  std::string dir, base;
-  SplitPath(name, &dir, &base);
-  const std::string in_dir = name.find('/') == std::string::npos ? "" : dir + "/";
+  const std::string dir = base::DirectoryOf(name);
   struct stat folder {};
   if (stat(dir.c_str(), &folder) != 0) {
-    return errno == ENOENT ? "the folder " + dir + " does not exist"
-                           : std::string(strerror(errno)) + " (folder " + dir + ")";
+    if (errno == ENOENT) return Refusal(name, ("the folder " + dir + " does not exist").c_str());
+    return Failure(name, errno);
   }
-  if (!S_ISDIR(folder.st_mode)) return dir + " is not a folder";
-  std::string temp = in_dir + "." + base + ".part-XXXXXX";
+  if (!S_ISDIR(folder.st_mode)) return Refusal(name, (dir + " is not a folder").c_str());
+  std::string temp = base::HiddenTemporaryPattern(name, "part");
   const int fd = mkstemp(temp.data());
-  if (fd < 0) return std::string(strerror(errno)) + " in the folder " + dir;
+  if (fd < 0) {
+    return Failure(name, errno);
+  }
   base::GuardTempFile(temp.c_str());
   if (const int error = posix_fallocate(fd, 0, static_cast<off_t>(size))) {
     close(fd);
     unlink(temp.c_str());
     base::UnguardTempFile();
-    return "no room for its " + std::to_string(size) + " bytes in the folder " + dir + " (" +
-           strerror(error) + ")";
+    return base::ErrnoStatus(base::StatusCode::kCannotWrite,
+                             "cannot write " + name + ": no room for its " +
+                                 std::to_string(size) + " bytes",
+                             error);
   }
   fd_ = fd;
   temp_ = temp;
-  return "";
+  return base::Status::Ok();
 }
 
 void PosixTableFiles::Discard() {
@@ -182,36 +150,30 @@ namespace {
 // Writes all of `bytes` at the start of `fd`, cuts the file there and
 // flushes it.  Returns 0 or an errno value.
 int WriteWhole(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done,
-                             static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : EIO;
-    done += static_cast<size_t>(n);
-  }
+  if (const int error = base::WriteAllAt(fd, bytes.data(), bytes.size(), 0)) return error;
   if (ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || fsync(fd) != 0) return errno;
   fchmod(fd, 0644);
   return 0;
 }
 
-// Keeps `bytes` in a new file "BASE-keptN.tab" in `dir`, else in the
+// Keeps `bytes` in a new file "BASE-keptN.tab" beside `name`, else in the
 // current folder; returns its name, "" when neither takes it.
-std::string KeepAside(const std::string& dir, const std::string& base, std::string_view bytes) {
-  std::string stem = base;
-  if (stem.size() >= 4 && SameIgnoringCase(stem.substr(stem.size() - 4), ".tab")) {
+std::string KeepAside(const std::string& name, std::string_view bytes) {
+  const std::string dir = base::DirectoryOf(name);
+  std::string stem = base::BaseOf(name);
+  if (stem.size() >= 4 && base::SameIgnoringCase(stem.substr(stem.size() - 4), ".tab")) {
     stem.resize(stem.size() - 4);
   }
   for (const std::string& where : {dir == "." ? std::string() : dir + "/", std::string()}) {
     for (int n = 1; n < 100; ++n) {
-      const std::string name = where + stem + "-kept" + std::to_string(n) + ".tab";
-      const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      const std::string kept = where + stem + "-kept" + std::to_string(n) + ".tab";
+      const int fd = open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
       if (fd < 0 && errno == EEXIST) continue;
       if (fd < 0) break;
       const int error = WriteWhole(fd, bytes);
       close(fd);
-      if (error == 0) return name;
-      unlink(name.c_str());
+      if (error == 0) return kept;
+      unlink(kept.c_str());
       break;
     }
   }
@@ -220,15 +182,13 @@ std::string KeepAside(const std::string& dir, const std::string& base, std::stri
 
 }  // namespace
 
-std::string PosixTableFiles::WriteNew(const std::string& name, std::string_view bytes,
-                                      std::string* kept) {
+base::Status PosixTableFiles::WriteNew(const std::string& name, std::string_view bytes,
+                                       std::string* kept) {
   kept->clear();
-  std::string dir, base;
-  SplitPath(name, &dir, &base);
   if (fd_ < 0) {
-    if (std::string why = Reserve(name, bytes.size()); !why.empty()) {
-      *kept = KeepAside(dir, base, bytes);
-      return why;
+    if (base::Status reserved = Reserve(name, bytes.size()); !reserved.ok()) {
+      *kept = KeepAside(name, bytes);
+      return reserved;
     }
   }
   const int fd = fd_;
@@ -236,30 +196,28 @@ std::string PosixTableFiles::WriteNew(const std::string& name, std::string_view 
   fd_ = -1;
   const int error = WriteWhole(fd, bytes);
   if (close(fd) != 0 || error != 0) {
-    const std::string why = strerror(error != 0 ? error : errno);
+    const int why = error != 0 ? error : errno;
     unlink(temp.c_str());
     base::UnguardTempFile();
-    *kept = KeepAside(dir, base, bytes);
-    return why;
+    *kept = KeepAside(name, bytes);
+    return Failure(name, why);
   }
-  std::string why;
+  base::Status refused;
   if (Exists(name)) {
-    why = "it appeared during the run (or a name differing only in case did)";
-  } else if (const int rename_error = RenameNoReplace(temp, name)) {
-    why = rename_error == EEXIST ? "it appeared during the run" : strerror(rename_error);
+    refused = Refusal(name, "it appeared during the run (or a name differing only in case did)");
+  } else if (const int rename_error = base::RenameNoReplace(temp, name)) {
+    refused = rename_error == EEXIST ? Refusal(name, "it appeared during the run")
+                                     : Failure(name, rename_error);
   }
-  if (!why.empty()) {
+  if (!refused.ok()) {
     unlink(temp.c_str());
     base::UnguardTempFile();
-    *kept = KeepAside(dir, base, bytes);
-    return why;
+    *kept = KeepAside(name, bytes);
+    return refused;
   }
   base::UnguardTempFile();
-  if (const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
-  }
-  return "";
+  base::SyncDirectory(base::DirectoryOf(name));
+  return base::Status::Ok();
 }
 
 std::string LocalDateTime() {

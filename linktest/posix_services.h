@@ -45,10 +45,10 @@ class PosixConsole : public Console {
 class PosixTableFiles : public TableFiles {
  public:
   ~PosixTableFiles() override { Discard(); }
-  bool Exists(const std::string& name) override;
-  std::string Reserve(const std::string& name, size_t size) override;
-  std::string WriteNew(const std::string& name, std::string_view bytes,
-                       std::string* kept) override;
+  bool Exists(const std::string& name, std::string* found = nullptr) override;
+  base::Status Reserve(const std::string& name, size_t size) override;
+  base::Status WriteNew(const std::string& name, std::string_view bytes,
+                        std::string* kept) override;
   void Discard() override;
 
  private:

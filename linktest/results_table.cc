@@ -40,6 +40,24 @@ void StampLog::Add(std::string_view code, int32_t stamp) {
   records_.push_back(record);
 }
 
+bool InTableOrder(const std::vector<tabview::TimeRecord>& records, int count) {
+  if (count < 1 || records.size() != 2 * static_cast<size_t>(count) + 6) return false;
+  std::vector<std::string> codes = {"BSI"};
+  codes.insert(codes.end(), static_cast<size_t>(count), "CSI");
+  codes.insert(codes.end(), {"ESI", "BSC"});
+  codes.insert(codes.end(), static_cast<size_t>(count), "CSC");
+  codes.insert(codes.end(), {"ESC", "BJI", "EJI"});
+  int32_t last = 1;
+  for (size_t k = 0; k < records.size(); ++k) {
+    if (records[k].code() != codes[k]) return false;
+    const bool failed_test = k + 1 == records.size() && records[k].stamp == 0;
+    if (failed_test) continue;
+    if (records[k].stamp < last) return false;
+    last = records[k].stamp;
+  }
+  return true;
+}
+
 std::string BuildTable(const HeaderLines& lines,
                        const std::vector<tabview::TimeRecord>& records) {
   std::string table;

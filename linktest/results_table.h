@@ -37,6 +37,12 @@ class StampLog {
   std::vector<tabview::TimeRecord> records_;
 };
 
+// True when `records` are those of a finished run of `count` records per
+// transfer in the order the viewer reads them (BSI, the CSI, ESI, BSC, the
+// CSC, ESC, BJI, EJI), every stamp above 0 and none before the one above it
+// (EJI may be 0: the turnaround test failed).
+bool InTableOrder(const std::vector<tabview::TimeRecord>& records, int count);
+
 // The whole table: the header lines, then every record.
 std::string BuildTable(const HeaderLines& lines,
                        const std::vector<tabview::TimeRecord>& records);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame_buffer.h"
 #include "frames.h"
@@ -26,9 +27,22 @@ struct SenderSettings {
   int64_t hello_interval_ms = 1000;
   int probes = 100;
   int64_t probe_timeout_ms = 3000;
+  // After a failed turnaround test: the wait before the goodbye, so that
+  // the far end has left its echo.
+  int64_t probe_quiet_ms = 3000;
   int64_t bye_wait_ms = 5000;
   int64_t stamp_origin_ms = 0;    // the clock reading whose stamp is 1
+  int dte_bps = 0;                // the port's speed, 0 when unknown
 };
+
+// `settings` with the waits that follow the time-out (`--timeout`, ms):
+// the reply time-out itself, a probe's wait (a tenth of it, at least 3 s)
+// and the quiet after a failed probe (the same).
+SenderSettings WithTimeout(SenderSettings settings, int64_t timeout_ms);
+
+// A tick of the PC clock whose stamps the viewer was made for (18.2 Hz):
+// replies closer together than this were bunched by the link.
+inline constexpr double kTickMs = 1000.0 / 18.2065;
 
 enum class Phase { kHello, kCompressible, kIncompressible, kTurnaround, kBye, kDone };
 
@@ -74,8 +88,21 @@ class Sender : public Role {
   double turnaround_ms() const;
   Progress progress(int64_t now) const;
 
+  // Ends the run early (a stop signal): the frame in the middle of being
+  // sent is finished, then the goodbye says the run failed; `why` becomes
+  // the failure.
+  void Stop(const std::string& why, int64_t now);
+  // One line of what was measured before now: records and whole-transfer
+  // rate of each transfer begun, probes returned.
+  std::string MeasuredSoFar() const;
+
  private:
   void Queue(std::string frame);
+  void Starting(const std::string& frame, int64_t now);
+  void Handed(const std::string& frame, int64_t now);
+  void HandleHello(const Hello& hello, int64_t now);
+  void ProtocolError(const std::string& what, int64_t now);
+  void NoteBunching(const std::vector<int64_t>& replies, double rate);
   int32_t Stamp(int64_t now) const;
   void SendHello(int64_t now);
   void StartTransfer(Phase phase, int64_t now);
@@ -101,12 +128,17 @@ class Sender : public Role {
   int64_t deadline_ = kNever;     // the current wait's time-out
   int64_t next_hello_ = 0;
   int64_t phase_start_ = 0;
-  bool begin_pending_ = false;    // the begin stamp waits for the first byte out
-  int sent_ = 0;                  // records queued in this transfer
+  int queued_ = 0;                // records queued in this transfer
+  int sent_ = 0;                  // records of it handed to the port whole
   int replied_ = 0;               // records replied to
-  std::deque<int64_t> reply_times_;  // recent reply times, for the rate
+  std::vector<int64_t> reply_times_;  // this transfer's reply times
+  int hellos_sent_ = 0;           // hellos handed to the port
+  std::string mismatch_;          // an answer with other settings, told at the end
+  bool turn_sent_ = false;        // TURN handed to the port
+  bool bye_sent_ = false;         // BYE handed to the port
+  bool begun_[3] = {};            // BSI, BSC, BJI stamped
   int probe_ = 0;                 // probes returned
-  bool probing_ = false;          // a probe is out
+  bool probing_ = false;          // a probe has left and is not back
   bool turned_ = false;           // the far end is echoing
   int64_t turn_start_ = 0, turn_end_ = 0;
   bool turnaround_failed_ = false;

@@ -18,9 +18,10 @@ using testing::RunToEnd;
 using testing::VirtualClock;
 
 struct Session {
-  explicit Session(SenderSettings settings = {}, LineModel out = {}, LineModel in = {})
+  explicit Session(SenderSettings settings = {}, LineModel out = {}, LineModel in = {},
+                   AnswererSettings far = {})
       : sender(Defaults(settings, clock), [this](std::string l) { notes += l + "\n"; }),
-        answerer(AnswererSettings{}, [this](std::string l) { far_notes += l + "\n"; }),
+        answerer(far, [this](std::string l) { far_notes += l + "\n"; }),
         port(clock, &answerer, std::move(out), std::move(in)) {}
   static SenderSettings Defaults(SenderSettings s, VirtualClock& clock) {
     s.stamp_origin_ms = clock.NowMs();
@@ -127,7 +128,7 @@ TEST(SessionTest, DamageOnTheWayEndsTheRunNamingTheRecord) {
     EXPECT_THAT(s.sender.failure(), HasSubstr(c.failure));
     EXPECT_THAT(s.far_notes, ::testing::AnyOf(HasSubstr("arrived damaged"), HasSubstr("stopped after")))
         << s.far_notes;
-    EXPECT_EQ(s.answerer.failure(), "the sender ended the run early: the link failed the test")
+    EXPECT_EQ(s.answerer.failure(), "the sender ended the run early: the link failed the test, or the sender was stopped")
         << c.failure << "\n" << s.far_notes;
   }
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "status/status.h"
+
 namespace linktest {
 
 // The outcome of a port operation: ok, the device went away (a pulled
@@ -86,23 +88,26 @@ class TableFiles {
  public:
   virtual ~TableFiles() = default;
   // True when `name`, or a name that differs from it only in case, exists
-  // in its directory.
-  virtual bool Exists(const std::string& name) = 0;
+  // in its directory as written (base::NameTaken, the rule of real and fake
+  // alike); `found` (when given) then holds the name as it is there, with
+  // `name`'s directory.
+  virtual bool Exists(const std::string& name, std::string* found = nullptr) = 0;
   // Makes sure `size` bytes can be written as `name` before anything is
   // measured: creates the hidden temporary file beside it and reserves
-  // the room.  Returns "" or why not (a phrase naming the folder); a
-  // failure leaves nothing behind.
-  virtual std::string Reserve(const std::string& name, size_t size) {
+  // the room.  Returns Ok, or a failure whose message says why not
+  // ("cannot write NAME: REASON"); a failure leaves nothing behind.
+  virtual base::Status Reserve(const std::string& name, size_t size) {
     (void)name, (void)size;
-    return "";
+    return base::Status::Ok();
   }
   // Writes `bytes` to a new file `name`, never replacing one: through the
   // reserved temporary file (or a new one) that is flushed and then given
-  // the name.  Returns "" on success, else why not; a failure leaves no
-  // file of that name, and keeps the bytes, when it can, in a file whose
-  // name tabview opens, named in `kept`.
-  virtual std::string WriteNew(const std::string& name, std::string_view bytes,
-                               std::string* kept) = 0;
+  // the name.  Returns Ok, or a failure whose message says why not
+  // ("cannot write NAME: REASON"); a failure leaves no file of that name,
+  // and keeps the bytes, when it can, in a file whose name tabview opens,
+  // named in `kept`.
+  virtual base::Status WriteNew(const std::string& name, std::string_view bytes,
+                                std::string* kept) = 0;
   // Removes the reserved file when no table was written.
   virtual void Discard() {}
 };

@@ -83,7 +83,7 @@ class Station {
 
   AppResult Go() {
     OpenedLink link = app_.opener.Open(o_.port, o_.speed, o_.rts_cts, o_.timeout_s * 1000);
-    if (!link.port) return Error(kExitPortUnusable, link.error);
+    if (!link.port) return Error(kExitPortUnusable, link.status.message());
     port_ = std::move(link.port);
     for (int k = 1; o_.forever || k <= o_.calls; ++k) {
       const AppResult r = Serve(k);

@@ -33,14 +33,52 @@ void FakeLinkPort::RunFar() {
   if (!far_ || (silent_at_ >= 0 && clock_.NowMs() >= silent_at_)) return;
   const int64_t now = clock_.NowMs();
   while (!far_->Finished() && far_->WakeAt() <= now) far_->Wake(now);
-  const std::string_view say = far_->Outgoing();
-  if (say.empty()) return;
-  std::string chunk(say);
-  far_->Sent(chunk.size(), now);
-  if (in_.damage) in_.damage(chunk, in_count_);
-  in_count_ += static_cast<int64_t>(say.size());
-  in_free_ = std::max(in_free_, static_cast<double>(now)) + say.size() / in_.bytes_per_ms;
-  in_flight_.push_back({static_cast<int64_t>(std::ceil(in_free_)) + in_.delay_ms, chunk});
+  for (std::string_view say = far_->Outgoing(); !say.empty(); say = far_->Outgoing()) {
+    std::string chunk(say);
+    far_->Sent(chunk.size(), now);
+    Enqueue(in_, in_free_, in_count_, in_flight_, std::move(chunk), now);
+  }
+}
+
+void FakeLinkPort::Enqueue(LineModel& line, double& free, int64_t& count,
+                           std::deque<Chunk>& flight, std::string chunk, int64_t now) {
+  const size_t size = chunk.size();
+  if (line.damage) line.damage(chunk, count);
+  std::string held;
+  if (line.stall_at >= count && line.stall_at < count + static_cast<int64_t>(size)) {
+    const size_t cut = std::min(chunk.size(), static_cast<size_t>(line.stall_at - count));
+    held = chunk.substr(cut);
+    chunk.resize(cut);
+  }
+  count += static_cast<int64_t>(size);
+  free = std::max(free, static_cast<double>(now)) + chunk.size() / line.bytes_per_ms;
+  if (!chunk.empty()) {
+    flight.push_back({static_cast<int64_t>(std::ceil(free)) + line.delay_ms, std::move(chunk)});
+  }
+  if (held.empty()) return;
+  free += static_cast<double>(line.stall_ms) + held.size() / line.bytes_per_ms;
+  flight.push_back({static_cast<int64_t>(std::ceil(free)) + line.delay_ms, std::move(held)});
+}
+
+void ScriptedFar::Received(std::string_view bytes, int64_t now) {
+  heard_.append(bytes);
+  now_ = now;
+}
+
+std::string_view ScriptedFar::Outgoing() const {
+  if (script_.empty() || script_.front().at > now_) return {};
+  return script_.front().bytes;
+}
+
+void ScriptedFar::Sent(size_t count, int64_t now) {
+  now_ = now;
+  if (script_.empty()) return;
+  script_.front().bytes.erase(0, count);
+  if (script_.front().bytes.empty()) script_.pop_front();
+}
+
+int64_t ScriptedFar::WakeAt() const {
+  return script_.empty() || script_.front().at <= now_ ? kNever : script_.front().at;
 }
 
 void FakeLinkPort::Advance(int64_t to) {
@@ -102,11 +140,7 @@ PortResult FakeLinkPort::Write(std::string_view bytes) {
   if (n == 0) return {};
   std::string chunk(bytes.substr(0, n));
   written_ += chunk;
-  if (out_.damage) out_.damage(chunk, out_count_);
-  out_count_ += static_cast<int64_t>(n);
-  const int64_t now = clock_.NowMs();
-  out_free_ = std::max(out_free_, static_cast<double>(now)) + n / out_.bytes_per_ms;
-  out_flight_.push_back({static_cast<int64_t>(std::ceil(out_free_)) + out_.delay_ms, chunk});
+  Enqueue(out_, out_free_, out_count_, out_flight_, std::move(chunk), clock_.NowMs());
   most_in_flight_ = std::max(most_in_flight_, OutQueued());
   return {PortResult::kOk, n, ""};
 }

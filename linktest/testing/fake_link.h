@@ -29,6 +29,35 @@ struct LineModel {
   // Changes what goes through: called with each chunk and the count of
   // bytes sent this way before it.
   std::function<void(std::string& chunk, int64_t before)> damage;
+  // The line holds its bytes for `stall_ms` from byte `stall_at` on (a
+  // modem retransmitting): what follows keeps its order.
+  int64_t stall_at = -1;
+  int64_t stall_ms = 0;
+};
+
+// A far end that says what it is told at the times it is told, whatever
+// comes: the hostile or scripted end of a test.
+class ScriptedFar : public Role {
+ public:
+  // `bytes` to be handed to the line at `at`.
+  void Say(int64_t at, std::string bytes) { script_.push_back({at, std::move(bytes)}); }
+  void Received(std::string_view bytes, int64_t now) override;
+  std::string_view Outgoing() const override;
+  void Sent(size_t count, int64_t now) override;
+  int64_t WakeAt() const override;
+  void Wake(int64_t now) override { now_ = now; }
+  bool Finished() const override { return false; }
+  // Everything that came from the near end, and when the last of it came.
+  const std::string& heard() const { return heard_; }
+
+ private:
+  struct Line {
+    int64_t at;
+    std::string bytes;
+  };
+  std::deque<Line> script_;
+  std::string heard_;
+  int64_t now_ = 0;
 };
 
 class FakeLinkPort : public Port {
@@ -69,6 +98,9 @@ class FakeLinkPort : public Port {
     std::string bytes;
   };
   void Advance(int64_t to);
+  // Puts `chunk` (the next `count` bytes one way) on the line.
+  static void Enqueue(LineModel& line, double& free, int64_t& count,
+                      std::deque<Chunk>& flight, std::string chunk, int64_t now);
   void RunFar();
   int64_t NextEvent() const;
   size_t OutQueued() const;

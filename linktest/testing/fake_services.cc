@@ -1,11 +1,26 @@
 #include "testing/fake_services.h"
 
+#include <vector>
+
+#include "files/name_match.h"
+#include "files/posix_files.h"
+
 namespace linktest::testing {
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return s;
+// The files as the name rule sees them: each file's directory is the part
+// of its name before the last slash.
+base::NameLookup Names(const std::map<std::string, std::string>& files) {
+  return {[&files](const std::string& path) {
+            return files.count(path) ? base::EntryKind::kRegular : base::EntryKind::kMissing;
+          },
+          [&files](const std::string& dir) {
+            std::vector<std::string> names;
+            for (const auto& [file, bytes] : files) {
+              if (base::DirectoryOf(file) == dir) names.push_back(base::BaseOf(file));
+            }
+            return names;
+          }};
 }
 
 }  // namespace
@@ -16,19 +31,18 @@ std::string FakeConsole::AllNotes() const {
   return all;
 }
 
-bool FakeTableFiles::Exists(const std::string& name) {
-  for (const auto& [file, bytes] : files) {
-    if (Lower(file) == Lower(name)) return true;
-  }
-  return false;
+bool FakeTableFiles::Exists(const std::string& name, std::string* found) {
+  return base::NameTakenAs(name, Names(files), found);
 }
 
-std::string FakeTableFiles::Reserve(const std::string& name, size_t size) {
-  if (!reserve_error.empty()) return reserve_error;
-  temp_ = "." + name + ".part";
+base::Status FakeTableFiles::Reserve(const std::string& name, size_t size) {
+  if (!reserve_error.empty()) {
+    return base::Status(base::StatusCode::kCannotWrite, "cannot write " + name + ": " + reserve_error);
+  }
+  temp_ = base::HiddenTemporaryPattern(name, "part");
   files[temp_] = "";
   reserved = size;
-  return "";
+  return base::Status::Ok();
 }
 
 void FakeTableFiles::Discard() {
@@ -36,8 +50,8 @@ void FakeTableFiles::Discard() {
   temp_.clear();
 }
 
-std::string FakeTableFiles::WriteNew(const std::string& name, std::string_view bytes,
-                                     std::string* kept) {
+base::Status FakeTableFiles::WriteNew(const std::string& name, std::string_view bytes,
+                                      std::string* kept) {
   kept->clear();
   if (on_write) on_write();
   Discard();
@@ -46,17 +60,17 @@ std::string FakeTableFiles::WriteNew(const std::string& name, std::string_view b
   if (!why.empty()) {
     *kept = name.substr(0, name.size() - 4) + "-kept1.tab";
     files[*kept] = std::string(bytes);
-    return why;
+    return base::Status(base::StatusCode::kCannotWrite, "cannot write " + name + ": " + why);
   }
   files[name] = std::string(bytes);
-  return "";
+  return base::Status::Ok();
 }
 
 OpenedLink FakeOpener::Open(const std::string& p, int, bool, int) {
   ++opened;
   path = p;
-  if (!error.empty() || !port) return {nullptr, error};
-  return {std::move(port), "", modem_lines};
+  if (!error.empty() || !port) return {nullptr, base::Status(base::StatusCode::kCannotRead, error)};
+  return {std::move(port), base::Status::Ok(), modem_lines};
 }
 
 }  // namespace linktest::testing

@@ -33,10 +33,10 @@ class FakeConsole : public Console {
 // until the table is written or discarded.
 class FakeTableFiles : public TableFiles {
  public:
-  bool Exists(const std::string& name) override;
-  std::string Reserve(const std::string& name, size_t size) override;
-  std::string WriteNew(const std::string& name, std::string_view bytes,
-                       std::string* kept) override;
+  bool Exists(const std::string& name, std::string* found = nullptr) override;
+  base::Status Reserve(const std::string& name, size_t size) override;
+  base::Status WriteNew(const std::string& name, std::string_view bytes,
+                        std::string* kept) override;
   void Discard() override;
   std::map<std::string, std::string> files;
   std::string reserve_error;     // Reserve fails with this

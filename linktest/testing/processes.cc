@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -95,36 +96,6 @@ void Child::Signal(int sig) { kill(pid_, sig); }
 std::string Child::out() const { return ReadFile(out_path_); }
 std::string Child::err() const { return ReadFile(err_path_); }
 
-LinkSim::LinkSim(const std::vector<std::string>& options) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return;
-  pid_ = fork();
-  if (pid_ == 0) {
-    dup2(pipe_fds[1], 1);
-    close(pipe_fds[0]);
-    std::vector<std::string> argv = {LINK_SIM_BINARY};
-    argv.insert(argv.end(), options.begin(), options.end());
-    ExecOrExit(argv);
-  }
-  close(pipe_fds[1]);
-  std::string line;
-  char c;
-  while (read(pipe_fds[0], &c, 1) == 1 && c != '\n') line += c;
-  close(pipe_fds[0]);
-  const size_t blank = line.find(' ');
-  if (blank != std::string::npos) {
-    a_ = line.substr(0, blank);
-    b_ = line.substr(blank + 1);
-  }
-}
-
-LinkSim::~LinkSim() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-}
-
 StalledFarEnd::StalledFarEnd() {
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
@@ -137,28 +108,51 @@ StalledFarEnd::~StalledFarEnd() {
 
 bool StalledFarEnd::AnswerThenStall(int count, uint32_t seed) {
   FrameBuffer in;
-  for (int waited = 0; waited < 10000; waited += 50) {
+  bool greeted = false;
+  int replied = 0;
+  for (int waited = 0; waited < 20000; waited += 50) {
     pollfd p{master_, POLLIN, 0};
-    char chunk[256];
+    char chunk[2048];
     if (poll(&p, 1, 50) == 1 && (p.revents & POLLIN) != 0) {
       const ssize_t n = read(master_, chunk, sizeof chunk);
       if (n > 0) in.Append(std::string_view(chunk, static_cast<size_t>(n)));
     }
-    const auto frame = in.Hunt();
-    if (!frame || frame->at(1) != static_cast<char>(FrameType::kHello)) continue;
-    Hello hello;
-    hello.role = 'A';
-    hello.count = static_cast<uint16_t>(count);
-    hello.seed = seed;
-    std::string answer = EncodeHello(hello);
-    for (int number = 1; number <= count; ++number) {
+    std::string answer;
+    if (!greeted) {
+      const auto frame = in.Hunt();
+      if (!frame || frame->at(1) != static_cast<char>(FrameType::kHello)) continue;
+      Hello hello;
+      hello.role = 'A';
+      hello.count = static_cast<uint16_t>(count);
+      hello.seed = seed;
+      answer = EncodeHello(hello);
+      greeted = true;
+    }
+    // Each record is answered once it has come whole, as a far end does.
+    while (in.size() >= static_cast<size_t>(FrameLength('R')) && replied < count) {
+      if (in.view()[1] != static_cast<char>(FrameType::kRecord)) {  // a hello sent again
+        in.Take(static_cast<size_t>(FrameLength(in.view()[1]) > 0 ? FrameLength(in.view()[1]) : 1));
+        continue;
+      }
+      in.Take(static_cast<size_t>(FrameLength('R')));
       Reply reply;
-      reply.number = static_cast<uint16_t>(number);
+      reply.number = static_cast<uint16_t>(++replied);
       reply.received = static_cast<uint16_t>(FrameLength('R'));
-      reply.payload_crc = base::Crc32(CompressibleRecord(seed, number));
+      reply.payload_crc = base::Crc32(CompressibleRecord(seed, replied));
       answer += EncodeReply(reply);
     }
-    return write(master_, answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+    if (!answer.empty() &&
+        write(master_, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size())) {
+      return false;
+    }
+    if (replied == count) {
+      // The line stops taking anything, as behind a modem holding CTS off.
+      const int slave = open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+      if (slave < 0) return false;
+      const bool stopped = tcflow(slave, TCOOFF) == 0;
+      close(slave);
+      return stopped;
+    }
   }
   return false;
 }

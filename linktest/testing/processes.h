@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/testing/link_sim_process.h"
 #include "testkit/scratch.h"
 
 namespace linktest::testing {
@@ -40,23 +41,14 @@ class Child {
   std::string out_path_, err_path_;
 };
 
-// link_sim with `options`, until destroyed; a() and b() are its two ends.
-class LinkSim {
- public:
-  explicit LinkSim(const std::vector<std::string>& options);
-  ~LinkSim();
-  const std::string& a() const { return a_; }
-  const std::string& b() const { return b_; }
+// link_sim with `options`, until destroyed; a() and b() are its two ends
+// (the simulators' own, sim/testing/).
+using sim::testing::LinkSim;
 
- private:
-  pid_t pid_ = -1;
-  std::string a_, b_;
-};
-
-// A far end that takes part only as far as it must to fill the line: on a
-// pseudo-terminal it answers the sender's hello, replies "intact" at once
-// to every compressible record of a run of `count` with `seed`, and then
-// reads nothing more, so that the sender's writes find the line full, as
+// A far end that takes part only as far as it must to stall the line: on a
+// pseudo-terminal it answers the sender's hello, replies "intact" to every
+// compressible record of a run of `count` with `seed` as it comes, and then
+// stops the line's output, so that the sender's writes find no room, as
 // behind a modem holding CTS off.  slave_path() is the sender's port.
 class StalledFarEnd {
  public:
@@ -65,8 +57,9 @@ class StalledFarEnd {
   StalledFarEnd(const StalledFarEnd&) = delete;
   StalledFarEnd& operator=(const StalledFarEnd&) = delete;
   const std::string& slave_path() const { return slave_path_; }
-  // Waits up to 10 s for the hello and answers as above; false when no
-  // hello came.
+  // Waits up to 20 s for the hello and the compressible records, answers
+  // each, then stops the line's output (tcflow); false when they did not
+  // come.
   bool AnswerThenStall(int count, uint32_t seed);
   // Bytes waiting to be read (at most the 4 KB of the reading side's
   // buffer; the rest waits in the kernel before it).

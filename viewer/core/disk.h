@@ -32,7 +32,7 @@ class Disk {
   // exact match wins, else the single case-blind match.  nullopt when there
   // is none, when several case-blind matches exist, or when the name is not
   // a regular file (directory, FIFO, device, socket): the rule of
-  // core/name_match.h.
+  // files/name_match.h.
   virtual std::optional<std::string> FindOrdinaryFile(const std::string& name) = 0;
 
   // Opens the ordinary file at `path` for reading in pieces; `*length` gets

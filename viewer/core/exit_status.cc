@@ -1,8 +1,10 @@
-#include "core/status.h"
+#include "core/exit_status.h"
 
 namespace tabview {
 
-int ExitCodeFor(const Status& status) {
+using base::StatusCode;
+
+int ExitCodeFor(const base::Status& status) {
   switch (status.code()) {
     case StatusCode::kOk: return kExitOk;
     case StatusCode::kNotATable: return kExitNotATable;

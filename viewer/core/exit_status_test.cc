@@ -1,8 +1,11 @@
-#include "core/status.h"
+#include "core/exit_status.h"
 
 #include <gtest/gtest.h>
 
 namespace tabview {
+
+using base::Status;
+using base::StatusCode;
 namespace {
 
 TEST(StatusTest, ExitCodesAreDistinctPerKindOfFailure) {

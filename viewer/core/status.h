@@ -1,7 +1,8 @@
 // The viewer's errors: the foundation's Status (status/status.h) under the
-// viewer's names, and tabview's exit statuses.
+// viewer's names, and tabview's exit statuses (core/exit_status.h).
 #pragma once
 
+#include "core/exit_status.h"
 #include "status/status.h"
 
 namespace tabview {
@@ -9,18 +10,5 @@ namespace tabview {
 using base::ErrnoStatus;
 using base::Status;
 using base::StatusCode;
-
-// Process exit statuses of tabview (the README lists them).
-enum ExitCode : int {
-  kExitOk = 0,
-  kExitNoTable = 1,  // "/J" only: the table named is not there
-  kExitNotATable = 2,
-  kExitCannotRead = 3,
-  kExitCannotWrite = 4,
-  kExitInternal = 5,
-};
-
-// Exit status for a failed Status.
-int ExitCodeFor(const Status& status);
 
 }  // namespace tabview

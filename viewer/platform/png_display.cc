@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "display/png_image.h"
-#include "platform/fd_writes.h"
+#include "files/posix_files.h"
 #include "core/screen_mode.h"
 
 namespace tabview {
@@ -17,8 +17,7 @@ namespace {
 
 // Ok, or kCannotWrite naming `path` and errno's reason.
 Status WriteFailure(const std::string& path, int error) {
-  return Status(StatusCode::kCannotWrite,
-                path + ": cannot write the picture: " + std::strerror(error));
+  return ErrnoStatus(StatusCode::kCannotWrite, path + ": cannot write the picture", error);
 }
 
 // Makes the folder `dir` with the folders above it that are missing; 0, or
@@ -47,7 +46,7 @@ std::string Joined(const std::string& dir, const std::string& file) {
 int WriteWhole(const std::string& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
-  if (const int e = WriteAllAt(fd, bytes.data(), bytes.size(), 0); e != 0) {
+  if (const int e = base::WriteAllAt(fd, bytes.data(), bytes.size(), 0); e != 0) {
     ::close(fd);
     return e;
   }
@@ -91,8 +90,8 @@ class PngDisplay : public Display {
     Status s = encoder_.Encode(screen, &png);
     if (!s.ok()) return s;
     if (const int e = MakeDirectories(dir_); e != 0)
-      return Status(StatusCode::kCannotWrite,
-                    dir_ + ": cannot create the picture directory: " + std::strerror(e));
+      return ErrnoStatus(StatusCode::kCannotWrite,
+                         dir_ + ": cannot create the picture directory", e);
     const std::string path = Joined(dir_, name + ".png");
     const std::string tmp = path + ".tmp";
     if (const int e = WriteWhole(tmp, png); e != 0) {

@@ -1,5 +1,4 @@
-// The real file system.  errno becomes a Status here and nowhere else.
-#include <dirent.h>
+// The real file system.  errno becomes a Status through ErrnoStatus.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,24 +14,8 @@
 namespace tabview {
 namespace {
 
-EntryKind KindOf(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return EntryKind::kMissing;  // follows links; never opens
-  if (S_ISDIR(st.st_mode)) return EntryKind::kDirectory;
-  return S_ISREG(st.st_mode) ? EntryKind::kRegular : EntryKind::kOther;
-}
-
-std::vector<std::string> NamesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return names;
-  while (const dirent* e = ::readdir(d)) names.push_back(e->d_name);
-  ::closedir(d);
-  return names;
-}
-
 Status Failure(const std::string& path, const char* what, int error) {
-  return Status(StatusCode::kCannotRead, path + ": " + what + ": " + std::strerror(error));
+  return ErrnoStatus(StatusCode::kCannotRead, path + ": " + what, error);
 }
 
 class RealReader : public FileReader {
@@ -59,7 +42,7 @@ class RealReader : public FileReader {
 class RealDisk : public Disk {
  public:
   std::optional<std::string> FindOrdinaryFile(const std::string& name) override {
-    return tabview::FindOrdinaryFile(name, PosixNames());
+    return base::FindOrdinaryFile(name, base::PosixNames());
   }
 
   Status OpenFile(const std::string& path, std::unique_ptr<FileReader>* reader,
@@ -94,11 +77,6 @@ class RealDisk : public Disk {
 };
 
 }  // namespace
-
-const NameLookup& PosixNames() {
-  static const NameLookup names{KindOf, NamesIn};
-  return names;
-}
 
 Disk& PosixDisk() {
   static RealDisk disk;

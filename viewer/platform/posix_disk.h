@@ -2,14 +2,12 @@
 #pragma once
 
 #include "core/disk.h"
-#include "core/name_match.h"
+#include "files/posix_files.h"
 
 namespace tabview {
 
-// The real file system as the name rule (core/name_match.h) sees it.
-const NameLookup& PosixNames();
-
-// The process's one real disk; names are matched by the rule on PosixNames.
+// The process's one real disk; names are matched by the rule of
+// files/name_match.h on base::PosixNames().
 Disk& PosixDisk();
 
 }  // namespace tabview

@@ -23,8 +23,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/name_match.h"
-#include "platform/fd_writes.h"
+#include "files/name_match.h"
+#include "files/posix_files.h"
 #include "platform/posix_disk.h"
 #include "platform/posix_save_files.h"
 #include "platform/posix_terminal_guard.h"
@@ -34,49 +34,13 @@ namespace tabview {
 
 namespace {
 
-// The one place where errno becomes a Status.
-Status ErrnoStatus(const std::string& what, int err) {
-  return Status(StatusCode::kCannotWrite, what + ": " + std::strerror(err));
+Status WriteFailure(const std::string& what, int err) {
+  return ErrnoStatus(StatusCode::kCannotWrite, what, err);
 }
 
-// Flushes a directory's entries to disk; best effort, as some file systems
-// refuse fsync on a directory.
-void SyncDirectory(const std::string& directory) {
-  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
-bool Unsupported(int err) {
-  return err == EINVAL || err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP || err == EPERM;
-}
-
-// Renames without replacing; 0 or the errno of the failure, after which
-// `from` is as it was and `to` does not exist (unless it did before).
 int RenameNoReplace(const std::string& from, const std::string& to,
                     const PosixSaveFilesLimits& limits) {
-  if (!limits.no_rename_noreplace) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    // EPERM from renameat2 is a real refusal; only the others mean "no flag".
-    if (errno == EPERM || !Unsupported(errno)) return errno;
-  }
-  if (!limits.no_hard_links) {
-    if (link(from.c_str(), to.c_str()) == 0) {
-      if (unlink(from.c_str()) == 0) return 0;
-      int err = errno;
-      unlink(to.c_str());
-      return err;
-    }
-    if (!Unsupported(errno)) return errno;
-  }
-  int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return errno;
-  close(fd);
-  if (rename(from.c_str(), to.c_str()) == 0) return 0;
-  int err = errno;
-  unlink(to.c_str());
-  return err;
+  return base::RenameNoReplace(from, to, {limits.no_rename_noreplace, limits.no_hard_links});
 }
 
 // Reads up to `size` bytes at `offset`; the count, or -1 with errno set.
@@ -154,27 +118,27 @@ Status MoveAcross(const std::string& from, const std::string& to,
                   const PosixSaveFilesLimits& limits) {
   const std::string what = "cannot move " + from + " to " + to + " (another file system)";
   int src = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (src < 0) return ErrnoStatus(what, errno);
+  if (src < 0) return WriteFailure(what, errno);
   struct stat st;
   if (fstat(src, &st) != 0) {
     int err = errno;
     close(src);
-    return ErrnoStatus(what, err);
+    return WriteFailure(what, err);
   }
   PartialCopy partial;
-  int dst = partial.Create(DirectoryOf(to) + "/." + BaseOf(to) + ".tabview-XXXXXX");
+  int dst = partial.Create(base::DirectoryOf(to) + "/." + base::BaseOf(to) + ".tabview-XXXXXX");
   const std::string& temp = partial.path();
   if (dst < 0) {
     int err = errno;
     close(src);
-    return ErrnoStatus(what, err);
+    return WriteFailure(what, err);
   }
   auto fail = [&](int err) {
     if (dst >= 0) close(dst);
     partial.Keep();
     unlink(temp.c_str());
     close(src);
-    return ErrnoStatus(what, err);
+    return WriteFailure(what, err);
   };
 
   fchmod(dst, st.st_mode & 0777);
@@ -185,7 +149,7 @@ Status MoveAcross(const std::string& from, const std::string& to,
     ssize_t n = ReadSome(src, buffer, sizeof buffer, copied);
     if (n < 0) return fail(errno);
     if (n == 0) break;
-    if (int err = WriteAllAt(dst, buffer, static_cast<size_t>(n), copied)) return fail(err);
+    if (int err = base::WriteAllAt(dst, buffer, static_cast<size_t>(n), copied)) return fail(err);
     copied += n;
     if (limits.between_chunks) limits.between_chunks();
   }
@@ -208,35 +172,35 @@ Status MoveAcross(const std::string& from, const std::string& to,
 
   if (int err = RenameNoReplace(temp, to, limits)) return fail(err);
   partial.Keep();  // the complete copy has its name: the original goes next
-  SyncDirectory(DirectoryOf(to));
+  base::SyncDirectory(base::DirectoryOf(to));
   close(src);
   if (unlink(from.c_str()) != 0) {
     int err = errno;
     unlink(to.c_str());  // back to the state before: the original only
-    return ErrnoStatus(what, err);
+    return WriteFailure(what, err);
   }
-  SyncDirectory(DirectoryOf(from));
+  base::SyncDirectory(base::DirectoryOf(from));
   return Status::Ok();
 }
 
 }  // namespace
 
 bool PosixSaveFiles::OrdinaryFileExists(const std::string& name) {
-  return OrdinaryFileOrVariantExists(name, PosixNames());
+  return base::OrdinaryFileOrVariantExists(name, base::PosixNames());
 }
 
 Status PosixSaveFiles::Move(const std::string& from, const std::string& to) {
   const std::string what = "cannot rename " + from + " to " + to;
-  const std::string variant = CaseVariant(to, PosixNames());
+  const std::string variant = base::CaseVariant(to, base::PosixNames());
   if (!variant.empty()) {
     return Status(StatusCode::kCannotWrite,
                   what + ": " + variant + " exists");
   }
   int err = RenameNoReplace(from, to, limits_);
   if (err == EXDEV) return MoveAcross(from, to, limits_);
-  if (err != 0) return ErrnoStatus(what, err);
-  SyncDirectory(DirectoryOf(to));
-  if (DirectoryOf(to) != DirectoryOf(from)) SyncDirectory(DirectoryOf(from));
+  if (err != 0) return WriteFailure(what, err);
+  base::SyncDirectory(base::DirectoryOf(to));
+  if (base::DirectoryOf(to) != base::DirectoryOf(from)) base::SyncDirectory(base::DirectoryOf(from));
   return Status::Ok();
 }
 
@@ -246,23 +210,23 @@ Status PosixSaveFiles::WriteIdentifier(const std::string& path, std::string_view
     return Status(StatusCode::kInternal, what + ": identifier is not 80 bytes");
   }
   int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return ErrnoStatus(what, errno);
+  if (fd < 0) return WriteFailure(what, errno);
   struct stat st;
   int err = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
   if (err != 0) {
     close(fd);
-    return ErrnoStatus(what, err);
+    return WriteFailure(what, err);
   }
-  if ((err = WriteAllAt(fd, identifier.data(), identifier.size(), 0)) != 0) {
+  if ((err = base::WriteAllAt(fd, identifier.data(), identifier.size(), 0)) != 0) {
     close(fd);
-    return ErrnoStatus(what, err);
+    return WriteFailure(what, err);
   }
   if (fsync(fd) != 0) {
     err = errno;
     close(fd);
-    return ErrnoStatus(what, err);
+    return WriteFailure(what, err);
   }
-  if (close(fd) != 0) return ErrnoStatus(what, errno);
+  if (close(fd) != 0) return WriteFailure(what, errno);
   return Status::Ok();
 }
 

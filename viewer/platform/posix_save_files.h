@@ -18,8 +18,8 @@ struct PosixSaveFilesLimits {
   std::function<void()> between_chunks;  // runs after each chunk of a copy
 };
 
-// The real file system; names are matched by the rule of core/name_match.h
-// on PosixNames(), as the viewer's Disk matches them.
+// The real file system; names are matched by the rule of files/name_match.h
+// on base::PosixNames(), as the viewer's Disk matches them.
 class PosixSaveFiles : public SaveFiles {
  public:
   explicit PosixSaveFiles(PosixSaveFilesLimits limits = {}) : limits_(limits) {}

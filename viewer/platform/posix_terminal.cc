@@ -90,8 +90,7 @@ class PosixTerminal : public TerminalIo {
           poll(&pfd, 1, 100);
           continue;
         }
-        return Status(StatusCode::kInternal,
-                      std::string("Cannot write to the terminal: ") + std::strerror(errno));
+        return ErrnoStatus(StatusCode::kInternal, "Cannot write to the terminal", errno);
       }
       p += w;
       n -= static_cast<size_t>(w);

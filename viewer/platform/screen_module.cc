@@ -7,7 +7,7 @@
 #include <climits>
 #include <string>
 
-#include "core/name_match.h"
+#include "files/name_match.h"
 
 namespace tabview {
 namespace {
@@ -40,7 +40,7 @@ std::string ModulePath() {
   if (relative.empty() || folder.empty()) return beside;
   // The program's path is free of links, so "bin/.." is its parent.
   const std::string installed =
-      LexicallyNormal(folder + relative + "/" + kScreenModuleFile);
+      base::LexicallyNormal(folder + relative + "/" + kScreenModuleFile);
   if (access(installed.c_str(), F_OK) != 0 && access(beside.c_str(), F_OK) == 0) return beside;
   return installed;
 }

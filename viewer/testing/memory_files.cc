@@ -76,17 +76,17 @@ void MemoryFiles::AddOther(const std::string& path) {
   others_.insert(clean);
 }
 
-EntryKind MemoryFiles::KindOf(const std::string& path) const {
+base::EntryKind MemoryFiles::KindOf(const std::string& path) const {
   const std::string clean = Clean(path);
-  if (clean.empty() || clean == "/" || directories_.count(clean)) return EntryKind::kDirectory;
-  if (files_.count(clean)) return EntryKind::kRegular;
-  if (others_.count(clean)) return EntryKind::kOther;
-  return EntryKind::kMissing;
+  if (clean.empty() || clean == "/" || directories_.count(clean)) return base::EntryKind::kDirectory;
+  if (files_.count(clean)) return base::EntryKind::kRegular;
+  if (others_.count(clean)) return base::EntryKind::kOther;
+  return base::EntryKind::kMissing;
 }
 
 std::vector<std::string> MemoryFiles::NamesIn(const std::string& dir) const {
   std::vector<std::string> names;
-  if (KindOf(dir) != EntryKind::kDirectory) return names;
+  if (KindOf(dir) != base::EntryKind::kDirectory) return names;
   std::string prefix = Clean(dir);
   if (!prefix.empty() && prefix != "/") prefix += '/';
   auto add = [&](const std::string& path) {
@@ -101,7 +101,7 @@ std::vector<std::string> MemoryFiles::NamesIn(const std::string& dir) const {
 }
 
 std::optional<std::string> MemoryFiles::FindOrdinaryFile(const std::string& name) {
-  return tabview::FindOrdinaryFile(name, names_);
+  return base::FindOrdinaryFile(name, names_);
 }
 
 Status MemoryFiles::ReadFile(const std::string& path, size_t limit, std::string* contents,
@@ -127,16 +127,16 @@ Status MemoryFiles::OpenFile(const std::string& path, std::unique_ptr<FileReader
 Status MemoryFiles::CheckOpen(const std::string& path, const std::string& clean) const {
   if (unreadable_.count(clean))
     return Status(StatusCode::kCannotRead, path + ": cannot read it: Input/output error");
-  const EntryKind kind = KindOf(clean);
-  if (kind == EntryKind::kMissing)
+  const base::EntryKind kind = KindOf(clean);
+  if (kind == base::EntryKind::kMissing)
     return Status(StatusCode::kCannotRead, path + ": cannot open it: No such file or directory");
-  if (kind != EntryKind::kRegular)
+  if (kind != base::EntryKind::kRegular)
     return Status(StatusCode::kCannotRead, path + ": cannot read it: not an ordinary file");
   return Status::Ok();
 }
 
 bool MemoryFiles::OrdinaryFileExists(const std::string& name) {
-  return OrdinaryFileOrVariantExists(name, names_);
+  return base::OrdinaryFileOrVariantExists(name, names_);
 }
 
 Status MemoryFiles::Move(const std::string& from, const std::string& to) {
@@ -150,12 +150,12 @@ Status MemoryFiles::Move(const std::string& from, const std::string& to) {
     move_failure_.clear();
     return s;
   }
-  const std::string variant = CaseVariant(to, names_);
+  const std::string variant = base::CaseVariant(to, names_);
   if (!variant.empty()) return Status(StatusCode::kCannotWrite, what + variant + " exists");
-  if (KindOf(to) != EntryKind::kMissing) return Status(StatusCode::kCannotWrite, what + "File exists");
-  if (KindOf(DirectoryOf(to)) != EntryKind::kDirectory || KindOf(from) == EntryKind::kMissing)
+  if (KindOf(to) != base::EntryKind::kMissing) return Status(StatusCode::kCannotWrite, what + "File exists");
+  if (KindOf(base::DirectoryOf(to)) != base::EntryKind::kDirectory || KindOf(from) == base::EntryKind::kMissing)
     return Status(StatusCode::kCannotWrite, what + "No such file or directory");
-  if (KindOf(from) != EntryKind::kRegular)
+  if (KindOf(from) != base::EntryKind::kRegular)
     return Status(StatusCode::kCannotWrite, what + "not an ordinary file");
   auto source = files_.find(Clean(from));
   std::string bytes = std::move(source->second);
@@ -173,10 +173,10 @@ Status MemoryFiles::WriteIdentifier(const std::string& path, std::string_view id
     write_failure_.clear();
     return s;
   }
-  const EntryKind kind = KindOf(path);
-  if (kind == EntryKind::kMissing)
+  const base::EntryKind kind = KindOf(path);
+  if (kind == base::EntryKind::kMissing)
     return Status(StatusCode::kCannotWrite, what + "No such file or directory");
-  if (kind != EntryKind::kRegular) return Status(StatusCode::kCannotWrite, what + "Invalid argument");
+  if (kind != base::EntryKind::kRegular) return Status(StatusCode::kCannotWrite, what + "Invalid argument");
   std::string& bytes = files_.at(Clean(path));
   if (bytes.size() < identifier.size()) bytes.resize(identifier.size());
   bytes.replace(0, identifier.size(), identifier);

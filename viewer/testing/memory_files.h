@@ -2,7 +2,7 @@
 // the save dialogue's SaveFiles.  It holds ordinary files with their bytes,
 // directories (also every folder above a file) and other entries (a FIFO, a
 // device), and matches names by the same rule as the real side
-// (core/name_match.h).  Paths are taken apart at slashes; empty and "."
+// (files/name_match.h).  Paths are taken apart at slashes; empty and "."
 // parts are dropped.  Failures can be arranged.
 #pragma once
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/disk.h"
-#include "core/name_match.h"
+#include "files/name_match.h"
 #include "core/save_files.h"
 
 namespace tabview {
@@ -61,7 +61,7 @@ class MemoryFiles : public Disk, public SaveFiles {
   static std::string Clean(const std::string& path);
 
  private:
-  EntryKind KindOf(const std::string& path) const;
+  base::EntryKind KindOf(const std::string& path) const;
   // Ok when `clean` can be opened as an ordinary file; else the failure.
   Status CheckOpen(const std::string& path, const std::string& clean) const;
   std::vector<std::string> NamesIn(const std::string& dir) const;
@@ -72,7 +72,7 @@ class MemoryFiles : public Disk, public SaveFiles {
   std::map<std::string, size_t> cut_;
   size_t read_limit_ = 0;
   int reads_ = 0;
-  NameLookup names_;
+  base::NameLookup names_;
 };
 
 }  // namespace tabview

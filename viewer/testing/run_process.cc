@@ -1,25 +1,8 @@
 #include "testing/run_process.h"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <cstdlib>
-
 #include "testing/child_process.h"
 
 namespace tabview {
-
-void ExecInChild(const std::vector<std::string>& argv, const std::string& cwd,
-                 const std::vector<std::string>& env) {
-  if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-  for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-  signal(SIGPIPE, SIG_DFL);  // the parent may ignore it; the program must not
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  execv(args[0], args.data());
-  _exit(127);
-}
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& cwd,
                          const std::vector<std::string>& env, int timeout_ms) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit/exec.h"
+
 namespace tabview {
 
 struct ProcessResult {
@@ -19,10 +21,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
                          const std::vector<std::string>& env = {},
                          int timeout_ms = 10000);
 
-// For a forked child: adds `env`, changes into `cwd` (unless empty), puts
-// SIGPIPE back to its default and runs `argv`.  Never returns: the child
-// exits with 126 when `cwd` cannot be entered, 127 when `argv` cannot run.
-[[noreturn]] void ExecInChild(const std::vector<std::string>& argv, const std::string& cwd,
-                              const std::vector<std::string>& env);
+// For a forked child (testkit/exec.h).
+using base::testkit::ExecInChild;
 
 }  // namespace tabview

@@ -1,8 +1,8 @@
-#include "core/name_match.h"
+#include "files/name_match.h"
 
 #include <gtest/gtest.h>
 
-namespace tabview {
+namespace base {
 namespace {
 
 TEST(LexicallyNormalTest, NamesAloneLinksAside) {
@@ -24,4 +24,4 @@ TEST(LexicallyNormalTest, NamesAloneLinksAside) {
 }
 
 }  // namespace
-}  // namespace tabview
+}  // namespace base

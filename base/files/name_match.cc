@@ -1,8 +1,8 @@
-#include "core/name_match.h"
+#include "files/name_match.h"
 
 #include "text/ascii_case.h"
 
-namespace tabview {
+namespace base {
 namespace {
 
 std::string Join(const std::string& dir, const std::string& name) {
@@ -73,6 +73,24 @@ bool OrdinaryFileOrVariantExists(const std::string& name, const NameLookup& fs) 
   return false;
 }
 
+bool NameTaken(const std::string& path, const NameLookup& fs) {
+  return NameTakenAs(path, fs, nullptr);
+}
+
+bool NameTakenAs(const std::string& path, const NameLookup& fs, std::string* taken) {
+  if (fs.kind_of(path) != EntryKind::kMissing) {
+    if (taken) *taken = path;
+    return true;
+  }
+  const std::string base = BaseOf(path);
+  for (const std::string& entry : fs.names_in(DirectoryOf(path))) {
+    if (!base::SameIgnoringCase(entry, base)) continue;
+    if (taken) *taken = path.substr(0, path.size() - base.size()) + entry;
+    return true;
+  }
+  return false;
+}
+
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -104,4 +122,4 @@ std::string LexicallyNormal(const std::string& path) {
   return normal.empty() ? "." : normal;
 }
 
-}  // namespace tabview
+}  // namespace base

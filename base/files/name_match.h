@@ -1,11 +1,11 @@
-// The viewer's rule for names typed without regard to case, on any file
+// The rule for names typed without regard to case, on any file
 // system: a name is matched component by component; in each directory the
 // entry of exactly that name wins when it is of the kind wanted (a
 // directory on the way, an ordinary file at the end), else the single entry
 // of that kind whose name differs only in the case of ASCII letters.  None,
-// or several, is no match.  The real file system (platform/posix_disk.h)
-// and the one in memory for tests (testing/memory_files.h) both answer
-// through these functions.
+// or several, is no match.  The real file system (files/posix_files.h)
+// and the ones in memory for tests (the viewer's testing/memory_files.h,
+// linktest's testing/fake_services.h) all answer through these functions.
 #pragma once
 
 #include <functional>
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tabview {
+namespace base {
 
 enum class EntryKind { kMissing, kDirectory, kRegular, kOther };
 
@@ -42,6 +42,15 @@ std::string CaseVariant(const std::string& path, const NameLookup& fs);
 // (also one of several, which the rule finds ambiguous).
 bool OrdinaryFileOrVariantExists(const std::string& name, const NameLookup& fs);
 
+// True when `path` is there (of any kind) or its directory, taken as
+// written, holds an entry whose name is `path`'s last part up to the case of
+// ASCII letters: the test a new file's name passes when it must meet no
+// file of the same name on any file system.
+bool NameTaken(const std::string& path, const NameLookup& fs);
+// The same, and when taken, `taken` (if given) is the name that takes it:
+// `path` itself, or `path` with its last part as the entry has it.
+bool NameTakenAs(const std::string& path, const NameLookup& fs, std::string* taken);
+
 // The directory part of `path` ("." for a bare name, "/" at the root) and
 // its last part.
 std::string DirectoryOf(const std::string& path);
@@ -52,4 +61,4 @@ std::string BaseOf(const std::string& path);
 // "." when nothing is left of a relative path, "" for "".
 std::string LexicallyNormal(const std::string& path);
 
-}  // namespace tabview
+}  // namespace base
