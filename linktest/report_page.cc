@@ -14,7 +14,7 @@ using svg::Escape;
 
 // The page's style: A4 print rules, the chart classes, the palette.
 constexpr const char* kStyle =
-    "body{font:14px/1.4 sans-serif;color:#111;max-width:60em;margin:1em auto;padding:0 1em}"
+    "body{font:14px/1.4 sans-serif;color:#111;max-width:66em;margin:1em auto;padding:0 1em}"
     "h1{font-size:1.5em;margin:0 0 .3em}h2{font-size:1.15em;margin:1.4em 0 .3em;"
     "border-bottom:1px solid #ccc}"
     "table{border-collapse:collapse;font-size:12px;margin:.4em 0}"
