@@ -103,7 +103,7 @@ std::vector<std::string> LineSplitter::Add(std::string_view bytes) {
 CallDialogue::CallDialogue(std::vector<std::string> init, std::string number,
                            const CallTimes& times)
     : number_(std::move(number)), times_(times) {
-  commands_.push_back("ATQ0V1");
+  commands_.push_back("ATE0Q0V1");
   for (std::string& c : init) {
     if (!c.empty()) commands_.push_back(std::move(c));
   }

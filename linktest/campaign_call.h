@@ -39,7 +39,7 @@ struct CallTimes {
   int64_t guard_ms = 1100;     // silence around "+++"
 };
 
-// ATQ0V1, then each command of `init` (each must draw OK), then ATD.
+// ATE0Q0V1, then each command of `init` (each must draw OK), then ATD.
 class CallDialogue : public Role {
  public:
   CallDialogue(std::vector<std::string> init, std::string number, const CallTimes& times);

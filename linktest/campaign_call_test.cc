@@ -61,7 +61,7 @@ TEST(CampaignCallTest, TheDialsOutcomesAndTheHandshakeTime) {
       EXPECT_FALSE(dial.handshake_ms().has_value());
     }
     EXPECT_EQ(dial.needs_hang_up(), c.outcome == Outcome::kConnectTimeout);
-    EXPECT_THAT(line.modem.commands, ElementsAre("ATQ0V1", "ATS7=60", "ATD5551234"));
+    EXPECT_THAT(line.modem.commands, ElementsAre("ATE0Q0V1", "ATS7=60", "ATD5551234"));
   }
   Line silent;
   silent.modem.silent = true;

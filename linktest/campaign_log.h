@@ -37,7 +37,7 @@ struct CampaignDescription {
   std::string order = "shuffled";  // or "fixed"
   uint32_t seed = 1;
   int pause_s = 5;
-  std::optional<std::string> init;  // --init, sent after ATQ0V1
+  std::optional<std::string> init;  // --init, sent after ATE0Q0V1
   std::vector<std::string> stats;
   int connect_timeout_s = 60;
   int timeout_s = 30;

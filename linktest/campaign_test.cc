@@ -140,9 +140,9 @@ TEST(CampaignTest, EveryCallIsARecordWithItsOutcomeAndFigures) {
   EXPECT_EQ(b.tables.files["c1/good-003.tab"].substr(0, 36),
             "Campaign c1, arm good, call 3 of 3  ");
   EXPECT_EQ(b.tables.files.size(), 3u);
-  // The modem got the arm's init after ATQ0V1, and no init for the other.
+  // The modem got the arm's init after ATE0Q0V1, and no init for the other.
   EXPECT_THAT(std::vector<std::string>(b.modem.commands.begin(), b.modem.commands.begin() + 3),
-              ElementsAre("ATQ0V1", "ATS7=60", "ATD5551234"));
+              ElementsAre("ATE0Q0V1", "ATS7=60", "ATD5551234"));
   // Progress: call k of total, the arm, the phase; the tally per arm.
   const std::string progress = Joined(b.console.progress);
   EXPECT_THAT(progress, HasSubstr("call 4 of 6: bad 2: dialling 5559876"));

@@ -172,7 +172,7 @@ const Entry kEntries[] = {
        return NumberInto(s, v, 1, 1000000, &o.calls);
      }},
     {"init", 0, "AT...", "a command", kCampaign,
-     "sent after ATQ0V1 before every call (must draw OK)",
+     "sent after ATE0Q0V1 before every call (must draw OK)",
      [](Options& o, const std::string& s, const std::string& v) {
        return Command(s, v, &o.init);
      }},

@@ -32,7 +32,7 @@ struct Options {
   // campaign
   std::vector<ArmOption> arms;
   int calls = 10;              // calls per arm; answer: calls to serve (0: not a station)
-  std::string init;            // sent after ATQ0V1 before every call, or empty
+  std::string init;            // sent after ATE0Q0V1 before every call, or empty
   std::vector<std::string> stats;  // commands after every call that connected
   int pause_s = 5;             // between calls
   bool fixed_order = false;    // --order fixed

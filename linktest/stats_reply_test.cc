@@ -140,10 +140,16 @@ TEST(StatsReplyTest, TheSimulatorsSamplesReadAsTheModemsOwn) {
   EXPECT_EQ(mt.parsed.retrains_requested, 2);
   EXPECT_EQ(mt.parsed.retrains_granted, 2);
   EXPECT_EQ(mt.parsed.blocks_resent, 3);
-  // The simulator's AT#UD numbers its values its own way, not by the
-  // diagnostics' key table: recognised, and only the termination read.
+  // AT#UD by the diagnostics' key table: 17 round trip, 32/33 retrains,
+  // 34/35 final rates, 58 blocks resent, 60 the cause (hexadecimal).
   const StatsReply cx = ParseStatsReply("AT#UD", Sample("conexant_at_ud.txt"));
   EXPECT_EQ(cx.shape, "conexant");
+  EXPECT_EQ(cx.parsed.tx_rate, 9600);
+  EXPECT_EQ(cx.parsed.rx_rate, 9600);
+  EXPECT_EQ(cx.parsed.round_trip_ms, 40);
+  EXPECT_EQ(cx.parsed.retrains_requested, 2);
+  EXPECT_EQ(cx.parsed.retrains_granted, 2);
+  EXPECT_EQ(cx.parsed.blocks_resent, 3);
   EXPECT_EQ(cx.parsed.termination, "cause 1");
 }
 

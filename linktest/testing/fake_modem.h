@@ -47,7 +47,7 @@ class FakeModem : public Role {
   int64_t guard_ms = 1000;
   std::vector<std::string> commands;           // every command line, in order
   int dials = 0;
-  // Calls that come in: after each OK to ATQ0V1, RING every 2 s while
+  // Calls that come in: after each OK to ATE0Q0V1, RING every 2 s while
   // some are left; ATA answers.  The caller's part in data mode is
   // made by `make_caller`; when it has finished the caller hangs up (NO
   // CARRIER).
