@@ -193,5 +193,34 @@ TEST(CampaignEndToEndTest, AStuckModemStopsTheCampaignWithOneLine) {
   modem.Wait();
 }
 
+// A modem that ignores ATH0 until it hears the time-independent escape:
+// linktest's own hang-up (guard-time escape, ATH0) cannot bring it back,
+// KELDRO's escalation can, and the campaign goes on with its call.
+TEST(CampaignEndToEndTest, AStuckModemIsBroughtBackByTheEscalation) {
+  const std::string dir = TempDir("campaign_unstuck");
+  Child modem({MODEM_SIM_BINARY, "--mode", "stuck"}, dir);
+  ASSERT_TRUE(WaitUntil([&] { return modem.out().find('\n') != std::string::npos; }, 30));
+  const std::string port = modem.out().substr(0, modem.out().find('\n'));
+  ASSERT_EQ(mkdir((dir + "/c").c_str(), 0755), 0);
+  CampaignDescription d;
+  d.port = port;
+  d.arms = {{"only", "5", std::nullopt}};
+  d.calls = 1;
+  d.connect_timeout_s = 2;
+  ASSERT_EQ(AppendLogLine(dir + "/c/campaign.jsonl", DescriptionLine(d)), "");
+  Child resumed(Linktest({"campaign", "--resume", "c"}), dir);
+  EXPECT_EQ(resumed.Wait(), 0) << resumed.err();
+  EXPECT_THAT(resumed.err(), HasSubstr("KELDRO's escalation"));
+  EXPECT_THAT(resumed.err(), HasSubstr("Trying TIES: +++AT<CR>"));
+  EXPECT_THAT(resumed.err(), HasSubstr("Dis-connected."));
+  // Then the call was made (the modem answers OK to ATD: no CONNECT).
+  const CampaignLog log = ReadLog(dir + "/c/campaign.jsonl");
+  ASSERT_EQ(log.calls.size(), 1u) << resumed.err();
+  EXPECT_EQ(log.calls[0].arm, "only");
+  EXPECT_EQ(log.calls[0].outcome, Outcome::kConnectTimeout);
+  modem.Signal(SIGTERM);
+  modem.Wait();
+}
+
 }  // namespace
 }  // namespace linktest

@@ -29,13 +29,13 @@ using sim::LineBitsPerSecond;
 
 int64_t NowMs() { return sim::MonotonicUs() / 1000; }
 
-enum class Mode { kOk, kEcho, kSilent, kData, kIgnoreHangUp, kFlood, kVanish };
+enum class Mode { kOk, kEcho, kSilent, kData, kIgnoreHangUp, kStuck, kFlood, kVanish };
 
 bool ParseMode(const std::string& name, Mode* mode) {
   const struct { const char* name; Mode mode; } kModes[] = {
       {"ok", Mode::kOk},          {"echo", Mode::kEcho},
       {"silent", Mode::kSilent},  {"data", Mode::kData},
-      {"ignore-hangup", Mode::kIgnoreHangUp},
+      {"ignore-hangup", Mode::kIgnoreHangUp}, {"stuck", Mode::kStuck},
       {"flood", Mode::kFlood},    {"vanish", Mode::kVanish}};
   for (const auto& m : kModes) {
     if (name == m.name) {
@@ -59,7 +59,8 @@ sim::ModemBehaviour BehaviourOf(Mode mode, int guard_ms,
   b.echo = mode == Mode::kEcho;
   b.answers = mode != Mode::kSilent;
   b.online = mode == Mode::kData;
-  b.ignores_hangup = mode == Mode::kIgnoreHangUp;
+  b.ignores_hangup = mode == Mode::kIgnoreHangUp || mode == Mode::kStuck;
+  b.ties_unsticks = mode == Mode::kStuck;
   b.takes_ties = takes_ties;
   b.guard_ms = static_cast<uint32_t>(guard_ms);
   return b;
@@ -95,6 +96,8 @@ int Help() {
       "                      guard-time \"+++\" brings it to command mode\n"
       "      ignore-hangup   a stuck modem: command mode, takes the escapes but\n"
       "                      never answers a command holding ATH0\n"
+      "      stuck           the same until it hears the time-independent escape\n"
+      "                      \"+++AT<CR>\"; then ATH0 draws OK again\n"
       "      flood           sends text without OK at the line speed, ignores input\n"
       "      vanish          closes the pseudo-terminal at the first byte it\n"
       "                      hears, or --after MS later (silent meanwhile)\n"
@@ -136,7 +139,7 @@ std::string ParseOptions(int argc, char** argv, Options* o, bool* help) {
     } else if (arg == "--mode") {
       if (!ParseMode(argv[++i], &o->mode)) {
         return std::string("--mode ") + argv[i] +
-               ": not a mode; ok, echo, silent, data, ignore-hangup, flood or vanish";
+               ": not a mode; ok, echo, silent, data, ignore-hangup, stuck, flood or vanish";
       }
     } else if (arg == "--guard" || arg == "--after") {
       int* ms = arg == "--guard" ? &o->guard_ms : &o->vanish_after_ms;

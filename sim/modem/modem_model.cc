@@ -57,6 +57,7 @@ std::string ModemModel::Command(std::string_view line, uint32_t now) {
   // over.
   const size_t at = upper.rfind("AT");
   if (at == std::string::npos) return "";
+  if (b_.ties_unsticks && upper == "+++AT") b_.ignores_hangup = false;
   if (b_.ignores_hangup && upper.find("ATH0") != std::string::npos) return "";
   if (commands_ != nullptr) {
     if (std::optional<std::string> reply = commands_->Command(upper.substr(at + 2), now)) {

@@ -30,6 +30,7 @@ struct ModemBehaviour {
   bool takes_ties = true;       // "+++AT<CR>" brings it to command mode
   bool takes_guard = true;      // guard time, "+++", guard time does too
   bool ignores_hangup = false;  // a command holding "ATH0" draws no answer
+  bool ties_unsticks = false;   // with ignores_hangup: until a "+++AT<CR>" is heard
   std::string result = "OK";    // its answer to a command it takes
   uint32_t guard_ms = 1000;     // register S12
 };

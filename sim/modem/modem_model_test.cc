@@ -52,5 +52,19 @@ TEST(ModemModelTest, GoingOnLineStartsTheGuardTime) {
   EXPECT_EQ(modem.Hear("AT\r", 2100), "\r\nOK\r\n");
 }
 
+// A stuck modem ignores ATH0, also after a guard-time escape, until the
+// time-independent escape is heard; then ATH0 draws OK.
+TEST(ModemModelTest, AStuckModemHangsUpOnlyAfterTheTimeIndependentEscape) {
+  ModemBehaviour b;
+  b.ignores_hangup = true;
+  b.ties_unsticks = true;
+  ModemModel modem(b);
+  EXPECT_EQ(modem.Hear("ATH0\r", 0), "");
+  EXPECT_EQ(modem.Hear("ATQ0V1\r", 10), "\r\nOK\r\n");
+  EXPECT_EQ(modem.Hear("+++ATH0\r", 20), "");
+  EXPECT_EQ(modem.Hear("+++AT\r", 30), "\r\nOK\r\n");
+  EXPECT_EQ(modem.Hear("ATH0\r", 40), "\r\nOK\r\n");
+}
+
 }  // namespace
 }  // namespace sim
