@@ -170,17 +170,25 @@ TEST(CampaignEndToEndTest, KilledDuringACallAndResumed) {
   EXPECT_EQ(station.Wait(), 128 + SIGTERM);
 }
 
+// A campaign folder "c" in `dir` of one planned call over the modem_sim
+// `modem`, not yet begun, as a killed campaign leaves it; "" or why not.
+std::string OneCallCampaignOn(Child& modem, const std::string& dir) {
+  if (!WaitUntil([&] { return modem.out().find('\n') != std::string::npos; }, 30)) {
+    return "modem_sim gave no path";
+  }
+  if (mkdir((dir + "/c").c_str(), 0755) != 0) return "no folder";
+  CampaignDescription d;
+  d.port = modem.out().substr(0, modem.out().find('\n'));
+  d.arms = {{"only", "5", std::nullopt}};
+  d.calls = 1;
+  d.connect_timeout_s = 2;
+  return AppendLogLine(dir + "/c/campaign.jsonl", DescriptionLine(d));
+}
+
 TEST(CampaignEndToEndTest, AStuckModemStopsTheCampaignWithOneLine) {
   const std::string dir = TempDir("campaign_stuck");
   Child modem({MODEM_SIM_BINARY, "--mode", "ignore-hangup"}, dir);
-  ASSERT_TRUE(WaitUntil([&] { return modem.out().find('\n') != std::string::npos; }, 30));
-  const std::string port = modem.out().substr(0, modem.out().find('\n'));
-  ASSERT_EQ(mkdir((dir + "/c").c_str(), 0755), 0);
-  CampaignDescription d;
-  d.port = port;
-  d.arms = {{"only", "5", std::nullopt}};
-  d.calls = 1;
-  ASSERT_EQ(AppendLogLine(dir + "/c/campaign.jsonl", DescriptionLine(d)), "");
+  ASSERT_EQ(OneCallCampaignOn(modem, dir), "");
   Child resumed(Linktest({"campaign", "--resume", "c"}), dir);
   EXPECT_EQ(resumed.Wait(), 2);
   // KELDRO's escalation ran on the port, then one line says what to do.
@@ -199,15 +207,7 @@ TEST(CampaignEndToEndTest, AStuckModemStopsTheCampaignWithOneLine) {
 TEST(CampaignEndToEndTest, AStuckModemIsBroughtBackByTheEscalation) {
   const std::string dir = TempDir("campaign_unstuck");
   Child modem({MODEM_SIM_BINARY, "--mode", "stuck"}, dir);
-  ASSERT_TRUE(WaitUntil([&] { return modem.out().find('\n') != std::string::npos; }, 30));
-  const std::string port = modem.out().substr(0, modem.out().find('\n'));
-  ASSERT_EQ(mkdir((dir + "/c").c_str(), 0755), 0);
-  CampaignDescription d;
-  d.port = port;
-  d.arms = {{"only", "5", std::nullopt}};
-  d.calls = 1;
-  d.connect_timeout_s = 2;
-  ASSERT_EQ(AppendLogLine(dir + "/c/campaign.jsonl", DescriptionLine(d)), "");
+  ASSERT_EQ(OneCallCampaignOn(modem, dir), "");
   Child resumed(Linktest({"campaign", "--resume", "c"}), dir);
   EXPECT_EQ(resumed.Wait(), 0) << resumed.err();
   EXPECT_THAT(resumed.err(), HasSubstr("KELDRO's escalation"));
