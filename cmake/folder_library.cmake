@@ -4,12 +4,14 @@
 # libraries it may use.  Its include root, ROOTS/FOLDER, holds one link,
 # FOLDER -> the calling directory, so that its headers are included with
 # their folder ("serial/serial_port.h") and an include of a folder the
-# library does not link fails to compile.  base_library (base/) and
-# viewer_library (viewer/) are this with their own roots.
+# library does not link fails to compile.  FOLDER may have a parent in its
+# name ("sim/line": the root ROOTS/sim/line holds sim/line).  base_library
+# (base/, sim/) and viewer_library (viewer/) are this with their own roots.
 function(folder_library roots name folder kind)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
   set(root ${roots}/${folder})
-  file(MAKE_DIRECTORY ${root})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
   if(NOT EXISTS ${root}/${folder})
     file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
   endif()

@@ -52,20 +52,20 @@ class RecordingPort : public lt::Port {
   lt::PortReady Wait(bool for_write, int timeout_ms) override {
     return inner_.Wait(for_write, timeout_ms);
   }
-  lt::PortResult Read(char* buffer, size_t capacity) override {
-    lt::PortResult r = inner_.Read(buffer, capacity);
-    if (r.ok() && r.count > 0) last_read = clock_.NowMs();
-    return r;
+  base::Status Read(char* buffer, size_t capacity, size_t* count) override {
+    const base::Status s = inner_.Read(buffer, capacity, count);
+    if (s.ok() && *count > 0) last_read = clock_.NowMs();
+    return s;
   }
-  lt::PortResult Write(std::string_view bytes) override {
-    lt::PortResult r = inner_.Write(bytes);
-    if (r.ok() && r.count > 0) {
-      written += bytes.substr(0, r.count);
-      for (size_t i = 0; i < r.count; ++i) times.push_back(clock_.NowMs());
+  base::Status Write(std::string_view bytes, size_t* count) override {
+    const base::Status s = inner_.Write(bytes, count);
+    if (s.ok() && *count > 0) {
+      written += bytes.substr(0, *count);
+      for (size_t i = 0; i < *count; ++i) times.push_back(clock_.NowMs());
     }
-    return r;
+    return s;
   }
-  lt::PortResult Drain(int timeout_ms) override { return inner_.Drain(timeout_ms); }
+  base::Status Drain(int timeout_ms) override { return inner_.Drain(timeout_ms); }
 
   std::string written;
   std::vector<int64_t> times;  // when each byte written was handed over

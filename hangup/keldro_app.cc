@@ -85,7 +85,7 @@ int KeldroMain(const Invocation& invocation, PortOpener& opener, Timer& timer,
   }
   const OpenOutcome opened = opener.Open(choice.port, choice.speed);
   if (!opened.port) {
-    console.ErrorLine(std::string(kOwnError) + opened.error);
+    console.ErrorLine(std::string(kOwnError) + opened.status.message());
     return kExitPortUnavailable;
   }
   return HangUp({*opened.port, timer, keyboard, console});

@@ -14,6 +14,7 @@
 #include "key_parser.h"
 #include "port_device.h"
 #include "serial/serial_port.h"
+#include "status/status.h"
 
 namespace keldro {
 
@@ -59,7 +60,7 @@ class Console {
 // is none.
 struct OpenOutcome {
   base::SerialPort* port = nullptr;
-  std::string error;
+  base::Status status;  // its message: the line, when there is no port
 };
 
 // Opens the port at `where` at `speed` bits per second, DTR on.

@@ -81,7 +81,7 @@ class Run {
     OpenedLink link = s_.opener.Open(o_.port, o_.speed, o_.rts_cts, o_.timeout_s * 1000);
     if (!link.port) {
       s_.files.Discard();
-      return Error(kExitPortUnusable, link.error);
+      return Error(kExitPortUnusable, link.status.message());
     }
     port_ = std::move(link.port);
     modem_lines_ = link.modem_lines;
@@ -189,6 +189,14 @@ class Run {
     };
     const SessionEnd end = Drive(sender, tick);
     if (terminal) s_.console.DrawProgress("");
+    if (end.kind == SessionEnd::kStopped && MeasuredWhole(sender)) {
+      // Only the goodbye's confirmation was still awaited: the table is
+      // written first, then the program ends by the signal.
+      AppResult written = WriteTable(sender);
+      if (written.exit_status != 0) return written;
+      return Stopped(end.signal, "at the end of the run; the table " + table_name_ +
+                                     " is written and kept");
+    }
     if (end.kind == SessionEnd::kStopped) {
       // What was measured is told, and the far end is told the run failed
       // so that it does not wait out its time-out.
@@ -224,6 +232,13 @@ class Run {
                        table_name_ + " is kept, marked so in its first line");
     }
     return written;
+  }
+
+  // True when the sender has measured everything and waits only for the
+  // goodbye's confirmation, with its stamps in the table's order.
+  bool MeasuredWhole(const Sender& sender) {
+    return sender.progress(s_.clock.NowMs()).phase == Phase::kBye && sender.failure().empty() &&
+           InTableOrder(sender.stamps().records(), o_.count);
   }
 
   AppResult WriteTable(const Sender& sender) {

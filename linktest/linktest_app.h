@@ -12,7 +12,7 @@ namespace linktest {
 
 struct OpenedLink {
   std::unique_ptr<Port> port;  // null on failure
-  std::string error;           // one line naming the device and the reason
+  base::Status status;         // its message: one line naming the device and the reason
   bool modem_lines = true;     // false: the port has none (RTS/CTS cannot work)
 };
 

@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "answerer.h"
 #include "exit_codes.h"
 #include "sender.h"
@@ -208,16 +211,17 @@ TEST(AppTest, TheTablesRoomIsMadeSureOfBeforeThePortOpens) {
   EXPECT_TRUE(gone.files.files.empty());
 }
 
-// The far end's line goes after the goodbye was sent: everything was
+// A far end that hears the goodbye and then does `at_goodbye` instead of
+// answering it (its line goes, a stop signal comes): everything was
 // measured, so the table is written.
-class VanishAtGoodbye : public Role {
+class AtGoodbye : public Role {
  public:
-  VanishAtGoodbye(Role& far, FakeLinkPort*& port, VirtualClock& clock)
-      : far_(far), port_(port), clock_(clock) {}
+  AtGoodbye(Role& far, std::function<void()> at_goodbye)
+      : far_(far), at_goodbye_(std::move(at_goodbye)) {}
   void Received(std::string_view bytes, int64_t now) override {
     heard_.append(bytes);
     if (heard_.find("\x16" "B") != std::string::npos) {
-      port_->VanishAt(clock_.NowMs() + 1);
+      if (at_goodbye_) std::exchange(at_goodbye_, nullptr)();
       return;
     }
     far_.Received(bytes, now);
@@ -230,8 +234,7 @@ class VanishAtGoodbye : public Role {
 
  private:
   Role& far_;
-  FakeLinkPort*& port_;
-  VirtualClock& clock_;
+  std::function<void()> at_goodbye_;
   std::string heard_;
 };
 
@@ -239,7 +242,7 @@ TEST(AppTest, ADeviceGoneBeforeTheGoodbyesConfirmationStillGivesTheTable) {
   VirtualClock clock;
   Answerer answerer(AnswererSettings{}, [](std::string) {});
   FakeLinkPort* port = nullptr;
-  VanishAtGoodbye far(answerer, port, clock);
+  AtGoodbye far(answerer, [&] { port->VanishAt(clock.NowMs() + 1); });
   FakeOpener opener;
   auto link = std::make_unique<FakeLinkPort>(clock, &far, LineModel{}, LineModel{});
   port = link.get();
@@ -254,6 +257,30 @@ TEST(AppTest, ADeviceGoneBeforeTheGoodbyesConfirmationStillGivesTheTable) {
   EXPECT_EQ(files.files.count("vantor.tab"), 1u);
   EXPECT_THAT(console.AllNotes(), HasSubstr("/dev/ttyUSB0: the device has gone away before the "
                                             "far end confirmed the end of the run."));
+}
+
+// A stop signal while the sender waits for the goodbye's confirmation:
+// everything was measured, so the table is written before the program ends
+// by the signal.
+TEST(AppTest, AStopWhileTheGoodbyeIsConfirmedKeepsWhatWasMeasured) {
+  VirtualClock clock;
+  Answerer answerer(AnswererSettings{}, [](std::string) {});
+  FakeSignals signals(clock);
+  AtGoodbye far(answerer, [&] {
+    signals.signal = 2;  // SIGINT
+    signals.at = clock.NowMs();
+  });
+  FakeOpener opener;
+  opener.port = std::make_unique<FakeLinkPort>(clock, &far, LineModel{}, LineModel{});
+  FakeConsole console;
+  FakeTableFiles files;
+  AppServices services{opener, clock, signals, console, files, ""};
+  const AppResult r =
+      RunLinktest(ParseOptions({"send", "/dev/ttyUSB0", "-n", "2"}).options, services);
+  EXPECT_EQ(r.exit_status, 128 + 2);
+  EXPECT_EQ(files.files.count("vantor.tab"), 1u);
+  EXPECT_THAT(console.errors, ElementsAre("linktest: stopped by SIGINT at the end of the run; "
+                                          "the table vantor.tab is written and kept"));
 }
 
 // A stop signal while the table is written: the write finishes, then the

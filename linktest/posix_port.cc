@@ -12,7 +12,8 @@ namespace {
 // linktest's Port on a base::SerialPort.  Nothing waits longer than
 // asked: Wait polls for input and, when there is something to send, for
 // room; Write hands over what fits now.  A line that takes nothing for
-// `stall_ms` (a modem holding CTS off) fails the next Write.
+// `stall_ms` (a modem holding CTS off) fails the next Write.  Bytes read
+// wait in the serial port's own buffer until Read takes them.
 class KeldroPort : public Port {
  public:
   KeldroPort(std::unique_ptr<base::SerialPort> port, int stall_ms)
@@ -22,34 +23,37 @@ class KeldroPort : public Port {
   PortReady Wait(bool for_write, int timeout_ms) override {
     PortReady ready;
     if (!failed()) {
-      const base::PortReadiness found =
-          port_->AwaitReady(for_write, inbox_.empty() ? timeout_ms : 0);
-      if (found.input) Fill();
+      const base::PortReadiness found = port_->AwaitReady(for_write, timeout_ms);
+      ready.readable = found.input;
       ready.writable = found.room && !failed();
     }
-    ready.readable = !inbox_.empty() || failed();
+    ready.readable = ready.readable || failed();
     return ready;
   }
 
-  PortResult Read(char* buffer, size_t capacity) override {
-    if (inbox_.empty() && failed()) return Failure();
-    const size_t n = std::min(capacity, inbox_.size());
-    inbox_.copy(buffer, n);
-    inbox_.erase(0, n);
-    return {PortResult::kOk, n, ""};
+  // What has come, from the serial port's one read buffer.
+  base::Status Read(char* buffer, size_t capacity, size_t* count) override {
+    *count = 0;
+    if (failed()) return Failure();
+    const int n = port_->ReadBytes(buffer, static_cast<int>(capacity), 0);
+    if (failed()) return Failure();
+    if (n > 0) *count = static_cast<size_t>(n);
+    return base::Status::Ok();
   }
 
-  PortResult Write(std::string_view bytes) override {
+  base::Status Write(std::string_view bytes, size_t* count) override {
+    *count = 0;
     if (failed()) return Failure();
     const size_t n = port_->WriteSome(bytes);
     if (failed()) return Failure();
-    return {PortResult::kOk, n, ""};
+    *count = n;
+    return base::Status::Ok();
   }
 
-  PortResult Drain(int timeout_ms) override {
-    if (port_->AwaitSent(timeout_ms)) return {};
-    return {PortResult::kFailed, 0,
-            "output not taken within " + std::to_string(timeout_ms / 1000) + " s"};
+  base::Status Drain(int timeout_ms) override {
+    if (port_->AwaitSent(timeout_ms)) return base::Status::Ok();
+    return base::Status(base::StatusCode::kInternal,
+                        "output not taken within " + std::to_string(timeout_ms / 1000) + " s");
   }
 
   int Carrier() override {
@@ -58,48 +62,47 @@ class KeldroPort : public Port {
   }
 
  private:
+  friend base::SerialPort* linktest::SerialPortOf(Port& port);
   bool failed() const { return port_->status() != base::kPortOk; }
 
-  // Takes what has come (after AwaitReady found it: no wait).
-  void Fill() {
-    char buffer[4096];
-    const int n = port_->ReadBytes(buffer, sizeof buffer, 0);
-    if (n > 0) inbox_.append(buffer, static_cast<size_t>(n));
-  }
-
-  PortResult Failure() const {
-    PortResult r;
+  // The port's fault as one line.
+  base::Status Failure() const {
     const int16_t status = port_->status();
-    r.code = status == base::kPortGone ? PortResult::kGone : PortResult::kFailed;
+    std::string reason;
     if (status == base::kPortGone) {
-      r.reason = "the device has gone away";
+      reason = "the device has gone away";
     } else if (status == base::kPortWriteStalled) {
-      r.reason = "the port has taken nothing for " + std::to_string(stall_ms_ / 1000) +
-                 " s (flow control held off: a stalled modem, or CTS not wired?)";
+      reason = "the port has taken nothing for " + std::to_string(stall_ms_ / 1000) +
+               " s (flow control held off: a stalled modem, or CTS not wired?)";
     } else {
-      r.reason = base::StatusText(status);
+      reason = base::StatusText(status);
     }
-    return r;
+    return base::Status(base::StatusCode::kInternal, reason);
   }
 
   std::unique_ptr<base::SerialPort> port_;
   int stall_ms_;
-  std::string inbox_;
 };
 
 }  // namespace
+
+base::SerialPort* SerialPortOf(Port& port) {
+  auto* keldro_port = dynamic_cast<KeldroPort*>(&port);
+  return keldro_port ? keldro_port->port_.get() : nullptr;
+}
 
 OpenedLink PosixPortOpener::Open(const std::string& path, int speed, bool rts_cts,
                                  int stall_ms) {
   base::SerialOptions options;
   options.speed = speed;
   options.hardware_flow = rts_cts;
-  options.lock_dir = lock_dir_;
+  if (!lock_dir_.empty()) options.lock_dir = lock_dir_;
   options.write_stall_ms = stall_ms;
   base::OpenedPort opened = base::OpenSerialDevice(path, options);
-  if (!opened.port) return {nullptr, opened.error};
+  if (!opened.port) return {nullptr, opened.status};
   const bool modem_lines = opened.port->ModemLines() >= 0;
-  return {std::make_unique<KeldroPort>(std::move(opened.port), stall_ms), "", modem_lines};
+  return {std::make_unique<KeldroPort>(std::move(opened.port), stall_ms), base::Status::Ok(),
+          modem_lines};
 }
 
 }  // namespace linktest

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "frames.h"
-#include "sim/lzw_model.h"
+#include "sim/lzw/lzw_model.h"
 
 namespace linktest {
 namespace {

@@ -13,22 +13,15 @@
 
 namespace linktest {
 
-// The outcome of a port operation: ok, the device went away (a pulled
-// adapter, the other side of a pseudo-terminal closed), or another failure.
-struct PortResult {
-  enum Code { kOk, kGone, kFailed };
-  Code code = kOk;
-  size_t count = 0;      // bytes read or written
-  std::string reason;    // for kGone and kFailed
-  bool ok() const { return code == kOk; }
-};
-
 struct PortReady {
   bool readable = false;
   bool writable = false;
 };
 
 // An open serial port in raw mode.  Nothing blocks longer than asked.
+// Failures are Status values whose message says what happened to the port
+// ("the device has gone away": a pulled adapter, the other side of a
+// pseudo-terminal closed).
 class Port {
  public:
   virtual ~Port() = default;
@@ -36,13 +29,15 @@ class Port {
   // until more can be written.  A device that went away counts as
   // readable: the next Read says so.
   virtual PortReady Wait(bool for_write, int timeout_ms) = 0;
-  // Reads what has come, at most `capacity` bytes, without waiting.
-  virtual PortResult Read(char* buffer, size_t capacity) = 0;
-  // Writes as much of `bytes` as fits now, without waiting.
-  virtual PortResult Write(std::string_view bytes) = 0;
+  // Reads what has come, at most `capacity` bytes, without waiting; `*count`
+  // gets how many (0 after a failure).
+  virtual base::Status Read(char* buffer, size_t capacity, size_t* count) = 0;
+  // Writes as much of `bytes` as fits now, without waiting; `*count` gets
+  // how many went (0 after a failure).
+  virtual base::Status Write(std::string_view bytes, size_t* count) = 0;
   // Waits at most `timeout_ms` until everything written has left the
-  // port; kFailed when some is still queued then (nothing is discarded).
-  virtual PortResult Drain(int timeout_ms) = 0;
+  // port; a failure when some is still queued then (nothing is discarded).
+  virtual base::Status Drain(int timeout_ms) = 0;
   // The carrier (DCD): 1 on, 0 off, -1 unknown (a port without modem
   // lines).
   virtual int Carrier() { return -1; }

@@ -27,15 +27,17 @@ SessionEnd RunRole(Role& role, Port& port, Clock& clock, StopSignals& signals,
     const int64_t wait = std::clamp<int64_t>(role.WakeAt() - now, 0, kMaxWaitMs);
     const PortReady ready = port.Wait(want_write, static_cast<int>(wait));
     if (ready.readable) {
-      const PortResult got = port.Read(buffer, sizeof buffer);
-      if (!got.ok()) return {SessionEnd::kPortFailed, 0, got.reason};
-      if (got.count > 0) role.Received(std::string_view(buffer, got.count), clock.NowMs());
+      size_t got = 0;
+      const base::Status read = port.Read(buffer, sizeof buffer, &got);
+      if (!read.ok()) return {SessionEnd::kPortFailed, 0, read.message()};
+      if (got > 0) role.Received(std::string_view(buffer, got), clock.NowMs());
     }
     if (ready.writable && !role.Outgoing().empty()) {
       now = clock.NowMs();
-      const PortResult put = port.Write(role.Outgoing());
-      if (!put.ok()) return {SessionEnd::kPortFailed, 0, put.reason};
-      role.Sent(put.count, now);
+      size_t put = 0;
+      const base::Status written = port.Write(role.Outgoing(), &put);
+      if (!written.ok()) return {SessionEnd::kPortFailed, 0, written.message()};
+      role.Sent(put, now);
     }
   }
   return {};

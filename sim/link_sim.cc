@@ -1,5 +1,5 @@
 // link_sim: two pseudo-terminals joined by a simulated modem call, to try
-// linktest without modems (sim/link.h; every option in man/link_sim.1).
+// linktest without modems (sim/link/link.h; every option in man/link_sim.1).
 //
 // Prints the two pseudo-terminals' paths on its first line ("A B"), then
 // carries bytes between them until SIGINT or SIGTERM.
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/link.h"
-#include "sim/pty_line.h"
+#include "sim/link/link.h"
+#include "sim/line/pty_line.h"
 
 namespace {
 

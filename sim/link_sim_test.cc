@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,18 +11,19 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "sim/testing/link_sim_process.h"
+#include "testkit/scratch.h"
+
 namespace sim {
 namespace {
 
+// A log file in a fresh scratch folder `name` (removed when the tests end).
 std::string TempLog(const std::string& name) {
-  char dir[] = "/tmp/sim_test_XXXXXX";
-  if (mkdtemp(dir) == nullptr) return "";
-  return std::string(dir) + "/" + name;
+  return base::testkit::ScratchDir(name) + "/calls.jsonl";
 }
 
 std::vector<std::string> ReadLines(const std::string& path) {
@@ -54,27 +54,10 @@ int Retrains(const std::string& json) {
 }
 
 // link_sim with `options`; side A opened raw, as a caller has it.
-class LinkSim {
+class Caller {
  public:
-  explicit LinkSim(const std::vector<std::string>& options) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], 1);
-      std::vector<char*> argv = {const_cast<char*>(LINK_SIM_BINARY)};
-      for (const std::string& o : options) argv.push_back(const_cast<char*>(o.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
-    const std::string a = line.substr(0, line.find(' '));
-    fd_ = open(a.c_str(), O_RDWR | O_NOCTTY);
+  explicit Caller(const std::vector<std::string>& options) : sim_(options) {
+    fd_ = open(sim_.a().c_str(), O_RDWR | O_NOCTTY);
     termios t;
     if (fd_ >= 0 && tcgetattr(fd_, &t) == 0) {
       cfmakeraw(&t);
@@ -82,12 +65,8 @@ class LinkSim {
       tcsetattr(fd_, TCSANOW, &t);
     }
   }
-  ~LinkSim() {
+  ~Caller() {
     if (fd_ >= 0) close(fd_);
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
   }
 
   void Send(const std::string& text) { ASSERT_EQ(write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size())); }
@@ -144,7 +123,7 @@ class LinkSim {
   }
 
  private:
-  pid_t pid_ = -1;
+  sim::testing::LinkSim sim_;
   int fd_ = -1;
   std::string heard_;
 };
@@ -159,8 +138,8 @@ std::vector<std::string> Options(const std::string& log, std::vector<std::string
 // Each call's CONNECT rate, final rate, retrains and characters, as the
 // caller's statistics reply gives them, are the log's.
 TEST(LinkSimTest, TheLogSaysWhatTheLineSaw) {
-  const std::string log = TempLog("calls.jsonl");
-  LinkSim sim(Options(log, {"--seed", "5", "--rates", "2400,9600,14400", "--retrain", "0.7",
+  const std::string log = TempLog("three_calls");
+  Caller sim(Options(log, {"--seed", "5", "--rates", "2400,9600,14400", "--retrain", "0.7",
                             "--retrain-after", "0", "--retrain-pause", "0"}));
   for (int call = 1; call <= 3; ++call) {
     const std::string connect = sim.Dial("5551234");
@@ -197,8 +176,8 @@ TEST(LinkSimTest, TheLogSaysWhatTheLineSaw) {
 
 // ATD, ATZ, AT&F and ATA clear the last call's counters.
 TEST(LinkSimTest, TheCountersAreClearedByTheNextDialAnswerOrReset) {
-  const std::string log = TempLog("calls.jsonl");
-  LinkSim sim(Options(log, {"--number", "2", "--busy", "1"}));
+  const std::string log = TempLog("cleared_counters");
+  Caller sim(Options(log, {"--number", "2", "--busy", "1"}));
   const struct {
     const char* command;
     const char* result;
@@ -221,8 +200,8 @@ TEST(LinkSimTest, TheCountersAreClearedByTheNextDialAnswerOrReset) {
 TEST(LinkSimTest, OneSeedTheSameCalls) {
   std::vector<std::string> heard[2], plans[2];
   for (int run = 0; run < 2; ++run) {
-    const std::string log = TempLog("calls.jsonl");
-    LinkSim sim(Options(log, {"--seed", "9", "--busy", "0.3", "--no-carrier", "0.3", "--rates",
+    const std::string log = TempLog("one_seed_" + std::to_string(run));
+    Caller sim(Options(log, {"--seed", "9", "--busy", "0.3", "--no-carrier", "0.3", "--rates",
                               "4800,9600,19200"}));
     for (int call = 1; call <= 5; ++call) {
       const std::string result = sim.Dial("77");

@@ -5,7 +5,7 @@
 //
 // Prints the pseudo-terminal's path (e.g. /dev/pts/4) as its first line,
 // then answers whoever opens that path until SIGINT or SIGTERM, as the
-// modem model (sim/modem_model.h) set for the mode:
+// modem model (sim/modem/modem_model.h) set for the mode:
 //   COMA=/dev/pts/4 KELDRO 1
 #include <errno.h>
 #include <fcntl.h>
@@ -21,8 +21,8 @@
 #include <optional>
 #include <string>
 
-#include "sim/modem_model.h"
-#include "sim/pty_line.h"
+#include "sim/modem/modem_model.h"
+#include "sim/line/pty_line.h"
 
 namespace {
 

@@ -43,7 +43,7 @@ void SyncDirectory(const std::string& directory);
 int WriteAllAt(int fd, const char* data, size_t size, off_t offset);
 
 // The same at the descriptor's position (a pipe, a terminal, a file
-// opened for appending).
+// opened for appending).  Safe in a signal handler.
 int WriteAll(int fd, std::string_view bytes);
 
 // The mkstemp pattern of a hidden temporary beside `path`: its directory

@@ -308,7 +308,7 @@ class PosixSerialPort : public SerialPort {
 };
 
 OpenedPort Failure(const std::string& device, const std::string& reason) {
-  return {nullptr, "Cannot open " + device + ": " + reason + "."};
+  return {nullptr, Status(StatusCode::kCannotRead, "Cannot open " + device + ": " + reason + ".")};
 }
 
 }  // namespace
@@ -324,13 +324,17 @@ OpenedPort OpenSerialDevice(const std::string& device,
   if (speed_constant == B0) return Failure(device, "unsupported line speed");
 
   auto lock = std::make_unique<UucpLock>();
-  const std::string lock_error = lock->Acquire(options.lock_dir, device);
-  if (!lock_error.empty()) return Failure(device, lock_error);
+  const Status locked = lock->Acquire(options.lock_dir, device);
+  if (!locked.ok()) return Failure(device, locked.message());
 
   const int fd =
       open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return Failure(device, strerror(errno));
-  auto why = [](const char* what) { return what + std::string(strerror(errno)); };
+  if (fd < 0) {
+    const Status s = ErrnoStatus(StatusCode::kCannotRead, "Cannot open " + device, errno);
+    return {nullptr, Status(s.code(), s.message() + ".")};
+  }
+  // "WHAT: the system's reason" for the errno of the step that failed.
+  auto why = [](const char* what) { return ErrnoStatus(StatusCode::kCannotRead, what, errno).message(); };
   auto fail = [&](const std::string& reason) {
     ioctl(fd, TIOCNXCL);
     close(fd);
@@ -340,11 +344,11 @@ OpenedPort OpenSerialDevice(const std::string& device,
   // Released with the descriptor, on Close and on every way out.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     return fail(errno == EWOULDBLOCK ? std::string("in use by another program (it holds the port's flock)")
-                                     : why("cannot take its flock: "));
+                                     : why("cannot take its flock"));
   }
-  if (ioctl(fd, TIOCEXCL) != 0) return fail(why("cannot take it exclusively: "));
+  if (ioctl(fd, TIOCEXCL) != 0) return fail(why("cannot take it exclusively"));
   termios original;
-  if (tcgetattr(fd, &original) != 0) return fail(why("cannot read its settings: "));
+  if (tcgetattr(fd, &original) != 0) return fail(why("cannot read its settings"));
 
   termios raw = original;
   cfmakeraw(&raw);
@@ -358,7 +362,7 @@ OpenedPort OpenSerialDevice(const std::string& device,
   GuardPort(fd, original);
   if (tcsetattr(fd, TCSANOW, &raw) != 0) {
     UnguardPort();
-    return fail(why("cannot set it to raw 8N1: "));
+    return fail(why("cannot set it to raw 8N1"));
   }
   // The descriptor stays non-blocking: reads wait in poll, and a write
   // that finds the device full returns at once (SendText waits in poll),
@@ -368,7 +372,8 @@ OpenedPort OpenSerialDevice(const std::string& device,
   int bits = TIOCM_DTR;
   ioctl(fd, TIOCMBIS, &bits);
   return {std::make_unique<PosixSerialPort>(fd, original, std::move(lock),
-                                             options.write_stall_ms), ""};
+                                             options.write_stall_ms),
+          Status::Ok()};
 }
 
 }  // namespace base

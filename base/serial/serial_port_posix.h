@@ -7,7 +7,7 @@
 //   options.speed = 19200;
 //   options.hardware_flow = true;                 // RTS/CTS
 //   base::OpenedPort opened = base::OpenSerialDevice("/dev/ttyUSB0", options);
-//   if (!opened.port) { report opened.error; }    // one line, nothing sent
+//   if (!opened.port) { report opened.status.message(); }  // one line, nothing sent
 //   opened.port->SendText(bytes);                 // serial_port.h
 //   size_t put = opened.port->WriteSome(bytes);   // or: what fits now
 //   int n = opened.port->ReadBytes(buffer, sizeof buffer, 500);
@@ -22,6 +22,7 @@
 #include <string>
 
 #include "serial/serial_port.h"
+#include "status/status.h"
 
 namespace base {
 
@@ -44,10 +45,11 @@ struct SerialOptions {
   int32_t write_stall_ms = 0;
 };
 
-// A usable port, or no port and one line naming the device and the reason.
+// A usable port, or no port and a failure whose message is one line naming
+// the device and the reason ("Cannot open DEVICE: REASON.").
 struct OpenedPort {
   std::unique_ptr<SerialPort> port;
-  std::string error;
+  Status status;
 };
 
 // Opens `device` (a path: /dev/ttyUSB0, /dev/pts/3, ...): never waits for

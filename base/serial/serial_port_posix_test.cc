@@ -45,7 +45,7 @@ class PtyPortTest : public ::testing::Test {
   void SetUp() override {
     lock_dir_ = testkit::ScratchDir("locks");
     opened_ = Open(pty_.slave_path, 9600, lock_dir_);
-    ASSERT_TRUE(opened_.port) << opened_.error;
+    ASSERT_TRUE(opened_.port) << opened_.status.message();
   }
   std::string LockPath() const {
     return lock_dir_ + "/" + LockFileName(pty_.slave_path);
@@ -83,7 +83,7 @@ TEST(PtyPortFlowTest, HardwareFlowControlOnRequest) {
     SCOPED_TRACE(flow);
     Pty pty;
     OpenedPort opened = Open(pty.slave_path, 19200, testkit::ScratchDir("flow"), flow);
-    ASSERT_TRUE(opened.port) << opened.error;
+    ASSERT_TRUE(opened.port) << opened.status.message();
     termios t;
     ASSERT_EQ(tcgetattr(pty.master, &t), 0);
     EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, flow);
@@ -164,7 +164,7 @@ TEST(PtyPortStallTest, WritesToAFullLineFailOnceItStalledForTheLimit) {
   options.lock_dir = testkit::ScratchDir("stall");
   options.write_stall_ms = 300;
   OpenedPort opened = OpenSerialDevice(pty.slave_path, options);
-  ASSERT_TRUE(opened.port) << opened.error;
+  ASSERT_TRUE(opened.port) << opened.status.message();
   SerialPort& port = *opened.port;
   const std::string chunk(4096, 'x');
   // Fills the line: writes until it has taken nothing for a while (the
@@ -284,7 +284,7 @@ TEST(PtyPortCloseTest, RestoresTheOriginalSettings) {
   {
     OpenedPort opened =
         Open(pty.slave_path, 115200, testkit::ScratchDir("restore"));
-    ASSERT_TRUE(opened.port) << opened.error;
+    ASSERT_TRUE(opened.port) << opened.status.message();
     opened.port->Close();
   }
   termios after;
@@ -302,7 +302,7 @@ TEST(PtyPortCloseTest, OutputHandedOverBeforeTheCloseArrives) {
   for (int run = 0; run < 5; ++run) {
     Pty pty;
     OpenedPort opened = Open(pty.slave_path, 2400, testkit::ScratchDir("drain"));
-    ASSERT_TRUE(opened.port) << opened.error;
+    ASSERT_TRUE(opened.port) << opened.status.message();
     const std::string goodbye = "\x16" "b" + std::string(200, 'x');
     ASSERT_EQ(opened.port->WriteSome(goodbye), goodbye.size());
     EXPECT_TRUE(opened.port->AwaitSent(1000));
@@ -340,7 +340,7 @@ TEST(PtyPortCloseTest, ExclusiveWhileOpenOnly) {
   ASSERT_GE(keeper, 0);
   OpenedPort opened =
       Open(pty.slave_path, 2400, testkit::ScratchDir("exclusive"));
-  ASSERT_TRUE(opened.port) << opened.error;
+  ASSERT_TRUE(opened.port) << opened.status.message();
   EXPECT_EQ(OpenErrorForOthers(pty.slave_path), EBUSY);
   opened.port->Close();
   EXPECT_EQ(OpenErrorForOthers(pty.slave_path), 0);
@@ -393,7 +393,7 @@ TEST(OpenFailureTest, NamesTheDeviceAndTheReason) {
     const OpenedPort opened = Open(c.device, 2400, dir);
     if (holder >= 0) close(holder);
     EXPECT_FALSE(opened.port);
-    EXPECT_EQ(opened.error, c.error);
+    EXPECT_EQ(opened.status.message(), c.error);
     EXPECT_EQ(std::filesystem::exists(lock), !c.lock_owner.empty())
         << "a lock that is not ours stays";
     std::filesystem::remove(lock);
@@ -412,7 +412,7 @@ TEST(OpenLockTest, StaleLockIsRemovedAndMissingLockDirectoryTakesNoLock) {
     std::ofstream(lock) << "  " << stale_owner << "\n";
     {
       OpenedPort opened = Open(pty.slave_path, 2400, dir);
-      ASSERT_TRUE(opened.port) << opened.error;
+      ASSERT_TRUE(opened.port) << opened.status.message();
       std::ifstream in(lock);
       long pid = 0;
       in >> pid;
@@ -421,7 +421,7 @@ TEST(OpenLockTest, StaleLockIsRemovedAndMissingLockDirectoryTakesNoLock) {
     EXPECT_FALSE(std::filesystem::exists(lock)) << "released on destruction";
   }
   OpenedPort opened = Open(pty.slave_path, 2400, dir + "/none");
-  EXPECT_TRUE(opened.port) << opened.error;
+  EXPECT_TRUE(opened.port) << opened.status.message();
   EXPECT_FALSE(std::filesystem::exists(dir + "/none"));
 }
 
@@ -431,7 +431,7 @@ TEST(OpenLockTest, TheDefaultLockFolderIsTheOneTheEnvironmentNames) {
   EXPECT_EQ(DefaultLockDir(), testkit::TestLockDir());
   Pty pty;
   OpenedPort opened = OpenSerialDevice(pty.slave_path, SerialOptions{});
-  ASSERT_TRUE(opened.port) << opened.error;
+  ASSERT_TRUE(opened.port) << opened.status.message();
   EXPECT_TRUE(std::filesystem::exists(testkit::TestLockDir() + "/" + LockFileName(pty.slave_path)));
 }
 

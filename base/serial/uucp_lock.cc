@@ -43,11 +43,10 @@ std::string LockFileName(const std::string& device) {
   return "LCK.." + name;
 }
 
-std::string UucpLock::Acquire(const std::string& lock_dir,
-                              const std::string& device) {
+Status UucpLock::Acquire(const std::string& lock_dir, const std::string& device) {
   Release();
   const int dir_fd = open(lock_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0 && errno == ENOENT) return "";
+  if (dir_fd < 0 && errno == ENOENT) return Status::Ok();
   // Programs of ours that look at the same lock at the same time take turns:
   // otherwise two of them could each find a stale lock, and the second
   // would remove the fresh lock of the first.
@@ -55,13 +54,12 @@ std::string UucpLock::Acquire(const std::string& lock_dir,
     while (flock(dir_fd, LOCK_EX) != 0 && errno == EINTR) {
     }
   }
-  const std::string reason = AcquireLocked(lock_dir, device);
+  Status taken = AcquireLocked(lock_dir, device);
   if (dir_fd >= 0) close(dir_fd);  // lets the next one in
-  return reason;
+  return taken;
 }
 
-std::string UucpLock::AcquireLocked(const std::string& lock_dir,
-                                    const std::string& device) {
+Status UucpLock::AcquireLocked(const std::string& lock_dir, const std::string& device) {
   const std::string path = lock_dir + "/" + LockFileName(device);
   // The lock appears with its owner already written in it: the PID goes to
   // a file of our own first, which is then linked to the lock's name, so
@@ -71,7 +69,7 @@ std::string UucpLock::AcquireLocked(const std::string& lock_dir,
   unlink(own.c_str());  // left by an earlier process with our PID
   const int fd =
       open(own.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return "cannot create lock file " + own + ": " + strerror(errno);
+  if (fd < 0) return ErrnoStatus(StatusCode::kCannotWrite, "cannot create lock file " + own, errno);
   char text[16];
   const int length =
       snprintf(text, sizeof text, "%10ld\n", static_cast<long>(getpid()));
@@ -80,40 +78,40 @@ std::string UucpLock::AcquireLocked(const std::string& lock_dir,
   close(fd);
   if (!written) {
     unlink(own.c_str());
-    return "cannot write lock file " + own + ": " + strerror(write_errno);
+    return ErrnoStatus(StatusCode::kCannotWrite, "cannot write lock file " + own, write_errno);
   }
-  std::string reason = "locked by " + path;
+  Status taken(StatusCode::kCannotRead, "locked by " + path);
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (link(own.c_str(), path.c_str()) == 0) {
       path_ = path;
       GuardLockFile(path_.c_str());
-      reason.clear();
+      taken = Status::Ok();
       break;
     }
     if (errno != EEXIST) {
-      reason = "cannot create lock file " + path + ": " + strerror(errno);
+      taken = ErrnoStatus(StatusCode::kCannotWrite, "cannot create lock file " + path, errno);
       break;
     }
     const long owner = LockOwner(path);
     if (owner <= 0) {
-      reason = "locked by " + path + " (owner unknown)";
+      taken = Status(StatusCode::kCannotRead, "locked by " + path + " (owner unknown)");
       break;
     }
     // Our own PID in a lock we do not hold: an earlier run that had the
     // same PID left it.
     if (owner != static_cast<long>(getpid()) && ProcessAlive(owner)) {
-      reason = "in use by process " + std::to_string(owner) + " (lock file " +
-               path + ")";
+      taken = Status(StatusCode::kCannotRead, "in use by process " + std::to_string(owner) +
+                                                  " (lock file " + path + ")");
       break;
     }
     // Stale: its process is gone.
     if (unlink(path.c_str()) != 0 && errno != ENOENT) {
-      reason = "cannot remove stale lock file " + path + ": " + strerror(errno);
+      taken = ErrnoStatus(StatusCode::kCannotWrite, "cannot remove stale lock file " + path, errno);
       break;
     }
   }
   unlink(own.c_str());
-  return reason;
+  return taken;
 }
 
 void UucpLock::Release() {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "status/status.h"
+
 namespace base {
 
 // The lock file's name for `device`: "LCK.." and the device's path below
@@ -22,9 +24,9 @@ class UucpLock {
   // owner's PID already in it.  A lock left by a process that is gone (or
   // bearing our own PID) is removed first, by one program at a time.  When
   // `lock_dir` does not exist no lock is taken (the port is still opened
-  // exclusively).  Returns "" on success, else the reason (nothing is held
-  // then).
-  std::string Acquire(const std::string& lock_dir, const std::string& device);
+  // exclusively).  Returns Ok, or a failure whose message is the reason
+  // (nothing is held then).
+  base::Status Acquire(const std::string& lock_dir, const std::string& device);
   // Removes the lock file if this object holds it.
   void Release();
 
@@ -33,8 +35,8 @@ class UucpLock {
 
  private:
   // Acquire's work, while this program has the lock directory to itself.
-  std::string AcquireLocked(const std::string& lock_dir,
-                            const std::string& device);
+  base::Status AcquireLocked(const std::string& lock_dir,
+                             const std::string& device);
 
   std::string path_;
 };

@@ -52,7 +52,7 @@ TEST(UucpLockTest, OneWinnerWhenManyFindTheSameStaleLock) {
         char c;
         (void)!read(start[0], &c, 1);  // all go at once
         UucpLock mine;
-        const char won = mine.Acquire(dir, device).empty() ? 'W' : 'L';
+        const char won = mine.Acquire(dir, device).ok() ? 'W' : 'L';
         (void)!write(results[1], &won, 1);
         (void)!read(done[0], &c, 1);  // hold it until all have tried
         mine.Release();

@@ -228,8 +228,8 @@ OpenOutcome FakePortOpener::Open(const PortAddress& at, int32_t bps) {
   ++opens;
   where = at;
   speed = bps;
-  if (!error.empty()) return {nullptr, error};
-  return {port_, ""};
+  if (!error.empty()) return {nullptr, base::Status(base::StatusCode::kCannotRead, error)};
+  return {port_, base::Status::Ok()};
 }
 
 }  // namespace keldro::testing

@@ -15,7 +15,7 @@
 
 #include "serial/line_buffer.h"
 #include "services.h"
-#include "sim/modem_model.h"
+#include "sim/modem/modem_model.h"
 
 namespace keldro::testing {
 

@@ -124,25 +124,29 @@ PortReady FakeLinkPort::Wait(bool for_write, int timeout_ms) {
   return ready;
 }
 
-PortResult FakeLinkPort::Read(char* buffer, size_t capacity) {
+base::Status FakeLinkPort::Read(char* buffer, size_t capacity, size_t* count) {
+  *count = 0;
   if (vanish_at_ >= 0 && clock_.NowMs() >= vanish_at_) {
-    return {PortResult::kGone, 0, "the device has gone away"};
+    return base::Status(base::StatusCode::kCannotRead, "the device has gone away");
   }
   const size_t n = std::min(capacity, inbox_.size());
   inbox_.copy(buffer, n);
   inbox_.erase(0, n);
-  return {PortResult::kOk, n, ""};
+  *count = n;
+  return base::Status::Ok();
 }
 
-PortResult FakeLinkPort::Write(std::string_view bytes) {
+base::Status FakeLinkPort::Write(std::string_view bytes, size_t* count) {
+  *count = 0;
   const size_t queued = OutQueued();
   const size_t n = std::min(bytes.size(), room > queued ? room - queued : 0);
-  if (n == 0) return {};
+  if (n == 0) return base::Status::Ok();
   std::string chunk(bytes.substr(0, n));
   written_ += chunk;
   Enqueue(out_, out_free_, out_count_, out_flight_, std::move(chunk), clock_.NowMs());
   most_in_flight_ = std::max(most_in_flight_, OutQueued());
-  return {PortResult::kOk, n, ""};
+  *count = n;
+  return base::Status::Ok();
 }
 
 namespace {

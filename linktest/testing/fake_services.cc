@@ -69,8 +69,8 @@ base::Status FakeTableFiles::WriteNew(const std::string& name, std::string_view 
 OpenedLink FakeOpener::Open(const std::string& p, int, bool, int) {
   ++opened;
   path = p;
-  if (!error.empty() || !port) return {nullptr, error};
-  return {std::move(port), "", modem_lines};
+  if (!error.empty() || !port) return {nullptr, base::Status(base::StatusCode::kCannotRead, error)};
+  return {std::move(port), base::Status::Ok(), modem_lines};
 }
 
 }  // namespace linktest::testing

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/testing/link_sim_process.h"
 #include "testkit/scratch.h"
 
 namespace linktest::testing {
@@ -40,18 +41,9 @@ class Child {
   std::string out_path_, err_path_;
 };
 
-// link_sim with `options`, until destroyed; a() and b() are its two ends.
-class LinkSim {
- public:
-  explicit LinkSim(const std::vector<std::string>& options);
-  ~LinkSim();
-  const std::string& a() const { return a_; }
-  const std::string& b() const { return b_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string a_, b_;
-};
+// link_sim with `options`, until destroyed; a() and b() are its two ends
+// (the simulators' own, sim/testing/).
+using sim::testing::LinkSim;
 
 // A far end that takes part only as far as it must to stall the line: on a
 // pseudo-terminal it answers the sender's hello, replies "intact" to every

@@ -10,6 +10,7 @@
 
 #include "platform/posix_dialogue_console.h"
 #include "core/line_editor.h"
+#include "files/posix_files.h"
 #include "platform/posix_terminal_guard.h"
 
 namespace tabview {
@@ -52,16 +53,16 @@ void PosixDialogueConsole::LeaveLineMode() {
 }
 
 void PosixDialogueConsole::ClearScreen() {
-  if (out_is_terminal_) WriteAll(out_fd_, "\x1b[H\x1b[2J");
+  if (out_is_terminal_) base::WriteAll(out_fd_, "\x1b[H\x1b[2J");
 }
 
 void PosixDialogueConsole::DiscardWaitingKeys() {
   if (in_is_terminal_) tcflush(in_fd_, TCIFLUSH);
 }
 
-void PosixDialogueConsole::Write(std::string_view text) { WriteAll(out_fd_, text); }
+void PosixDialogueConsole::Write(std::string_view text) { base::WriteAll(out_fd_, text); }
 
-void PosixDialogueConsole::EndLine() { WriteAll(out_fd_, "\n"); }
+void PosixDialogueConsole::EndLine() { base::WriteAll(out_fd_, "\n"); }
 
 namespace {
 
@@ -101,7 +102,7 @@ Status PosixDialogueConsole::ReadLine(std::string* line) {
     last_ms = now_ms;
     echo.clear();
     bool ended = editor.Feed(byte, elapsed_ms, &echo);
-    if (in_is_terminal_ && !echo.empty()) WriteAll(out_fd_, echo);
+    if (in_is_terminal_ && !echo.empty()) base::WriteAll(out_fd_, echo);
     if (ended) break;
   }
   *line = editor.line();

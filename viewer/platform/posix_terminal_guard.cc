@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "files/posix_files.h"
+
 namespace tabview {
 namespace {
 
@@ -52,7 +54,7 @@ constinit GuardState g_guard;  // zero at load: no constructor runs at start
 
 // The leave bytes and the saved modes; safe inside a signal handler.
 void PutBack() {
-  if (g_guard.out_fd >= 0) WriteAll(g_guard.out_fd, {g_guard.leave, g_guard.leave_len});
+  if (g_guard.out_fd >= 0) base::WriteAll(g_guard.out_fd, {g_guard.leave, g_guard.leave_len});
   if (g_guard.modes_set) tcsetattr(g_guard.modes_fd, g_guard.put_back_how, &g_guard.saved);
 }
 
@@ -74,7 +76,7 @@ void OnStop(int) {
   StopUntilContinued(OnStop);
   if (g_guard.taken) {
     if (g_guard.modes_set) tcsetattr(g_guard.modes_fd, TCSANOW, &g_guard.held);
-    if (g_guard.out_fd >= 0) WriteAll(g_guard.out_fd, {g_guard.enter, g_guard.enter_len});
+    if (g_guard.out_fd >= 0) base::WriteAll(g_guard.out_fd, {g_guard.enter, g_guard.enter_len});
     if (g_guard.after_continue) g_guard.after_continue();
   }
   errno = saved_errno;
@@ -136,15 +138,6 @@ void SetKeyModes(struct termios& t) {
   t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-}
-
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
 }
 
 void SetHandler(int sig, void (*handler)(int), struct sigaction* old) {

@@ -62,10 +62,6 @@ bool TerminalTaken();
 // read as CR; a read waits for one byte.  Ctrl-C and Ctrl-Z still signal.
 void SetKeyModes(struct termios& t);
 
-// Writes all of `text` to `fd`, retrying after interruptions; stops at the
-// first failure (there is nowhere left to report it).
-void WriteAll(int fd, std::string_view text);
-
 // Installs `handler` for `sig`, nothing else blocked while it runs; the
 // action it replaces goes to `old` when given.  Not for use in a handler.
 void SetHandler(int sig, void (*handler)(int), struct sigaction* old = nullptr);

@@ -1,4 +1,4 @@
-#include "sim/lzw_model.h"
+#include "sim/lzw/lzw_model.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "sim/modem_model.h"
+#include "sim/modem/modem_model.h"
 
 #include <gtest/gtest.h>
 

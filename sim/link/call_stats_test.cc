@@ -1,4 +1,4 @@
-#include "sim/call_stats.h"
+#include "sim/link/call_stats.h"
 
 #include <gtest/gtest.h>
 

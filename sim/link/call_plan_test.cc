@@ -1,4 +1,4 @@
-#include "sim/call_plan.h"
+#include "sim/link/call_plan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // link_sim's call: two pseudo-terminals joined by a simulated modem pair.
 // Each direction takes bytes from its side no faster than that side's DTE
 // speed and only while the modem's buffer has room, compresses them
-// (sim/lzw_model.h) and carries them at the line rate, arriving a delay
+// (sim/lzw/lzw_model.h) and carries them at the line rate, arriving a delay
 // later.  With AT commands each side has a modem's command mode
-// (sim/modem_model.h); each dial is a new call whose behaviour is drawn
-// from the seed (sim/call_plan.h), and each side keeps its statistics of
-// the last call (sim/call_stats.h).
+// (sim/modem/modem_model.h); each dial is a new call whose behaviour is drawn
+// from the seed (sim/link/call_plan.h), and each side keeps its statistics of
+// the last call (sim/link/call_stats.h).
 #pragma once
 
 #include <cstdint>
@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "sim/call_plan.h"
-#include "sim/call_stats.h"
-#include "sim/lzw_model.h"
-#include "sim/modem_model.h"
-#include "sim/pty_line.h"
+#include "sim/link/call_plan.h"
+#include "sim/link/call_stats.h"
+#include "sim/lzw/lzw_model.h"
+#include "sim/modem/modem_model.h"
+#include "sim/line/pty_line.h"
 
 namespace sim {
 

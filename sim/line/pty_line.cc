@@ -1,4 +1,4 @@
-#include "sim/pty_line.h"
+#include "sim/line/pty_line.h"
 
 #include <errno.h>
 #include <fcntl.h>

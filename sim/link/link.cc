@@ -1,4 +1,4 @@
-#include "sim/link.h"
+#include "sim/link/link.h"
 
 #include <errno.h>
 #include <poll.h>
