@@ -271,6 +271,23 @@ TEST(EndToEndTest, ALineThatTakesNothingEndsTheRunAfterTheTimeOut) {
   EXPECT_FALSE(FileExists(dir + "/vantor.tab"));
 }
 
+TEST(EndToEndTest, AnUnwritableStandardOutputIsToldAtTheEnd) {
+  // A log on a full disk does not stop the run, but the rates it lacks
+  // are not lost without a word.
+  const std::string dir = TempDir("full_output");
+  LinkSim sim({"--bps", "57600"});
+  ASSERT_FALSE(sim.a().empty());
+  Child answer(Linktest({"answer", sim.b(), "--speed", "115200"}), dir);
+  std::vector<std::string> send = Linktest({"send", sim.a(), "--speed", "115200", "-n", "1"});
+  send.insert(send.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" > /dev/full"});
+  Child sender(send, dir);
+  EXPECT_EQ(sender.Wait(), 0) << sender.err();
+  EXPECT_EQ(answer.Wait(), 0) << answer.err();
+  EXPECT_TRUE(FileExists(dir + "/vantor.tab"));
+  EXPECT_THAT(sender.err(),
+              HasSubstr("linktest: cannot write standard output: No space left on device\n"));
+}
+
 TEST(EndToEndTest, HelpVersionAndUsage) {
   const std::string dir = TempDir("usage");
   Child help(Linktest({"--help"}), dir);

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ int main(int argc, char** argv) {
   } else {
     AppServices services{opener, clock, signals, console, files, LocalDateTime()};
     result = RunLinktest(parsed.options, services);
+  }
+  if (const int error = console.output_error(); error != 0) {
+    // The run went on; what standard output lost is told, the status kept.
+    std::fprintf(stderr, "linktest: cannot write standard output: %s\n", std::strerror(error));
   }
   if (result.signal != 0) {
     signal(result.signal, SIG_DFL);

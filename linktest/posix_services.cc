@@ -30,8 +30,8 @@ void NoteStop(int sig) {
   }
 }
 
-// Writes a line where nothing is left to tell a failure.
-void WriteAll(int fd, std::string_view text) { base::WriteAll(fd, text); }
+// Writes `text` whole; 0, or the errno of the failure.
+int WriteAll(int fd, std::string_view text) { return base::WriteAll(fd, text); }
 
 // "cannot write NAME: " and the system's reason, or `why`.
 base::Status Failure(const std::string& name, int error) {
@@ -80,7 +80,8 @@ int PosixStopSignals::Continued() {
 
 void PosixConsole::Note(std::string_view line) {
   DrawProgress("");
-  WriteAll(STDOUT_FILENO, std::string(line) + "\n");
+  const int error = WriteAll(STDOUT_FILENO, std::string(line) + "\n");
+  if (output_error_ == 0) output_error_ = error;
 }
 
 void PosixConsole::Error(std::string_view line) {

@@ -37,9 +37,12 @@ class PosixConsole : public Console {
   bool ProgressIsTerminal() override;
   void DrawProgress(std::string_view line) override;
   void ProgressNote(std::string_view line) override;
+  // The errno of the first line standard output did not take, or 0.
+  int output_error() const { return output_error_; }
 
  private:
   bool drawn_ = false;
+  int output_error_ = 0;
 };
 
 class PosixTableFiles : public TableFiles {

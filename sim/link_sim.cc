@@ -286,8 +286,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "link_sim: %s\n", error.c_str());
     return 1;
   }
-  std::printf("%s %s\n", link.path(0).c_str(), link.path(1).c_str());
-  std::fflush(stdout);
+  // The paths are how a user finds the line: without them there is no run.
+  if (std::printf("%s %s\n", link.path(0).c_str(), link.path(1).c_str()) < 0 ||
+      std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "link_sim: cannot write the paths to standard output: %s\n",
+                 std::strerror(errno));
+    return 1;
+  }
   link.Run();
   return 0;
 }

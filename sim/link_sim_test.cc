@@ -2,6 +2,8 @@
 // caller would: what the line said against what the log says it decided.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -218,6 +220,50 @@ TEST(LinkSimTest, OneSeedTheSameCalls) {
   EXPECT_EQ(plans[0].size(), 5u);
   EXPECT_EQ(heard[0], heard[1]);
   EXPECT_EQ(plans[0], plans[1]);
+}
+
+// Each simulator's first line is the only way to find its pseudo-terminals:
+// when standard output cannot take it, the simulator ends at once with one
+// line saying so, rather than running on where nobody can reach it.
+TEST(SimulatorStartTest, AnUnwritableStandardOutputEndsItAtOnce) {
+  for (const char* program : {LINK_SIM_BINARY, MODEM_SIM_BINARY}) {
+    SCOPED_TRACE(program);
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int full = open("/dev/full", O_WRONLY);
+      dup2(full, 1);
+      dup2(err[1], 2);
+      close(err[0]);
+      execl(program, program, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(err[1]);
+    std::string said;
+    // A watchdog only: a simulator still running after a minute has hung.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      pollfd p{err[0], POLLIN, 0};
+      if (poll(&p, 1, 100) == 1) {
+        char buffer[256];
+        const ssize_t n = read(err[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        said.append(buffer, static_cast<size_t>(n));
+      }
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGTERM);
+        ADD_FAILURE() << "still running with standard output full";
+        break;
+      }
+    }
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(said.find("cannot write"), std::string::npos) << said;
+    EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+  }
 }
 
 }  // namespace

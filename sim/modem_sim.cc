@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -253,8 +254,12 @@ int main(int argc, char** argv) {
   const int log_fd =
       o.log_path ? open(o.log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644) : -1;
   sim::InstallStopHandlers();
-  std::printf("%s\n", line.path.c_str());
-  std::fflush(stdout);
+  // The path is how a user finds the modem: without it there is no run.
+  if (std::printf("%s\n", line.path.c_str()) < 0 || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "modem_sim: cannot write the path to standard output: %s\n",
+                 std::strerror(errno));
+    return 1;
+  }
   Simulator(o, line.master, line.slave, log_fd).Run();
   close(line.master);
   close(line.slave);

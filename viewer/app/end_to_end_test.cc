@@ -213,7 +213,7 @@ TEST(EndToEndTest, HelpAndVersionAsTheSoleArgument) {
   dir.Write("-h.tab", kTable);
   const ProcessResult help = Tabview(dir, {"--help"});
   EXPECT_EQ(help.exit_status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: tabview [NAME] [/T | /J]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: tabview [NAME] [/T] [/J]\n", 0), 0u) << help.out;
   EXPECT_NE(help.out.find("TABVIEW_DISPLAY"), std::string::npos);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(Tabview(dir, {"-h"}).out, help.out);

@@ -8,13 +8,13 @@ namespace tabview {
 namespace {
 
 const char kUsage[] =
-    "Usage: tabview [NAME] [/T | /J]\n"
+    "Usage: tabview [NAME] [/T] [/J]\n"
     "       tabview --help | -h | --version\n"
     "Shows the results table NAME.tab of a modem link test (vantor.tab when no\n"
     "NAME is given): a five-line summary, then two screens of charts in a\n"
     "window, the terminal or PNG pictures.\n"
     "  /T   text only: the summary, no charts\n"
-    "  /J   the figures as one JSON document on standard output\n"
+    "  /J   the figures as one JSON document on standard output (also with /T)\n"
     "Environment:\n"
     "  TABVIEW_DISPLAY   auto (default), window, terminal, text or png:DIR\n"
     "  TABVIEW_TERMINAL  sixel, kitty, truecolor, 256 or 16\n"

@@ -53,8 +53,11 @@ std::string TerminalDisplay::SmallTerminalNotice(const ScreenMode& mode, Termina
                                                  const TerminalSize& size) {
   if (kind == TerminalKind::kSixel || kind == TerminalKind::kKitty) return "";
   if (size.cols >= mode.text_cols && size.rows >= mode.text_rows) return "";
-  return "A larger terminal (" + std::to_string(mode.text_cols) + "x" +
-         std::to_string(mode.text_rows) + " or more) shows every label.";
+  const std::string grid = std::to_string(mode.text_cols) + "x" + std::to_string(mode.text_rows);
+  std::string notice = "A larger terminal (" + grid + " or more) shows every label.";
+  // Cut at the right edge, the sentence would lose the size it names.
+  if (notice.size() > static_cast<size_t>(size.cols)) notice = "Every label needs " + grid + ".";
+  return notice;
 }
 
 Status TerminalDisplay::Draw() {

@@ -36,7 +36,8 @@ class TerminalDisplay : public Display {
   static bool Answers(TerminalIo& io, int timeout_ms);
 
   // The line under symbol screens on a terminal smaller than the mode's
-  // text grid ("A larger terminal (80x30 or more) shows every label."), or
+  // text grid ("A larger terminal (80x30 or more) shows every label.", or
+  // "Every label needs 80x30." where the row is narrower than that), or
   // "" when none is needed: pictures (sixel, kitty) show every label at
   // any size.
   static std::string SmallTerminalNotice(const ScreenMode& mode, TerminalKind kind,

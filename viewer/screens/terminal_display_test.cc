@@ -110,5 +110,28 @@ TEST_F(TerminalDisplayTest, WithoutKeyboardTheWaitReturnsAtOnce) {
   EXPECT_EQ(term.now, 0);
 }
 
+// The line under a small terminal's symbols: the sentence where the row
+// holds it, else its short form, so that the size needed is never cut off.
+TEST(SmallTerminalNoticeTest, TheSizeNeededIsShownWhole) {
+  const ScreenMode& mode = *FindScreenMode(12);  // a grid of 80x30
+  const struct {
+    int cols, rows;
+    TerminalKind kind;
+    const char* notice;
+  } cases[] = {
+      {80, 30, TerminalKind::kTrueColor, ""},
+      {60, 20, TerminalKind::kTrueColor, "A larger terminal (80x30 or more) shows every label."},
+      {52, 20, TerminalKind::k16, "A larger terminal (80x30 or more) shows every label."},
+      {51, 20, TerminalKind::k16, "Every label needs 80x30."},
+      {40, 12, TerminalKind::kTrueColor, "Every label needs 80x30."},
+      {40, 12, TerminalKind::kSixel, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cols);
+    EXPECT_EQ(TerminalDisplay::SmallTerminalNotice(mode, c.kind, {c.cols, c.rows, 0, 0}),
+              c.notice);
+  }
+}
+
 }  // namespace
 }  // namespace tabview
