@@ -227,7 +227,7 @@ class Run {
     AppResult written = WriteTable(sender);
     if (written.exit_status == 0 && !stopped_in_.empty()) {
       return Error(kExitLinkFailed,
-                   "linktest was stopped (Ctrl-Z, SIGSTOP, a suspend) during the " + stopped_in_ +
+                   "the program was stopped (Ctrl-Z, SIGSTOP, a suspend) during the " + stopped_in_ +
                        ": its times include the stop and are not the link's; the table " +
                        table_name_ + " is kept, marked so in its first line");
     }

@@ -309,7 +309,7 @@ TEST(AppTest, AStopOfTheProgramDuringATransferIsNotTakenForTheLink) {
   EXPECT_EQ(r.exit_status, kExitLinkFailed);
   ASSERT_EQ(app.console.errors.size(), 1u);
   EXPECT_THAT(app.console.errors[0],
-              HasSubstr("linktest: linktest was stopped (Ctrl-Z, SIGSTOP, a suspend) during the "
+              HasSubstr("linktest: the program was stopped (Ctrl-Z, SIGSTOP, a suspend) during the "
                         "compressible transfer: its times include the stop"));
   ASSERT_EQ(app.files.files.count("run1.tab"), 1u);
   EXPECT_EQ(app.files.files["run1.tab"].substr(0, 30), "STOPPED, not the link's times:");

@@ -131,7 +131,7 @@ TEST(SignalTest, AStoppedSenderDoesNotClaimItsTimesForTheLink) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the stop being tested
   send.Signal(SIGCONT);
   EXPECT_EQ(send.Wait(), 1) << send.out() << send.err();
-  EXPECT_THAT(send.err(), HasSubstr("linktest was stopped (Ctrl-Z, SIGSTOP, a suspend) during the "));
+  EXPECT_THAT(send.err(), HasSubstr("the program was stopped (Ctrl-Z, SIGSTOP, a suspend) during the "));
   EXPECT_THAT(send.err(), HasSubstr("is kept, marked so in its first line"));
   answer.Wait();
 }

@@ -61,11 +61,11 @@ int RunReport(const Options& options) {
   } else {
     why = LoadTables(options.paths, options.report_arms, &data);
   }
+  for (const std::string& note : data.notes) std::fprintf(stderr, "linktest: report: %s\n", note.c_str());
   if (!why.empty()) {
     std::fprintf(stderr, "linktest: report: %s\n", why.c_str());
     return kExitTableUnusable;
   }
-  for (const std::string& note : data.notes) std::fprintf(stderr, "linktest: report: %s\n", note.c_str());
   CampaignSummary summary = Summarize(data.log);
   if (!data.campaign) {  // a set of tables plans nothing: each arm has what it has
     for (ArmSummary& a : summary.arms) a.planned = a.calls;

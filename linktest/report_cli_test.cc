@@ -65,9 +65,10 @@ TEST(ReportCliTest, TablesUnreadableOnesNamedAndWhatIsRefused) {
   Child make({MAKE_CAMPAIGN_BINARY, "c", "--arms", "1", "--calls", "3", "--seed", "2"}, dir);
   ASSERT_EQ(make.Wait(), 0) << make.err();
   std::ofstream(dir + "/short.tab") << "too short";
-  // A table that cannot be read is named and left out; the others make
-  // one arm with --arm.
-  const Ran run = Linktest({"report", "short.tab", "missing.tab", "--arm",
+  std::ofstream(dir + "/text.tab") << std::string(400, 'x');  // long enough, no table
+  // A table that cannot be read, or that is none, is named and left out
+  // (no arm, no call of its own); the others make one arm with --arm.
+  const Ran run = Linktest({"report", "short.tab", "missing.tab", "text.tab", "--arm",
                             "g=c/g711-001.tab,c/g711-002.tab", "--html", "t.html"},
                            dir);
   EXPECT_EQ(run.status, 0) << run.err;
@@ -75,7 +76,19 @@ TEST(ReportCliTest, TablesUnreadableOnesNamedAndWhatIsRefused) {
             std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("linktest: report: missing.tab: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("linktest: report: text.tab: no results table (no transfer begins in "
+                         "it)\n"),
+            std::string::npos)
+      << run.err;
   EXPECT_NE(Read(dir + "/t.html").find("missing.tab: "), std::string::npos);
+  const Ran summary = Linktest({"report", "text.tab", "c/g711-001.tab"}, dir);
+  EXPECT_EQ(summary.status, 0) << summary.err;
+  EXPECT_EQ(summary.out.find("text "), std::string::npos) << summary.out;  // no arm for it
+  // Nothing readable: each reason, then the failure.
+  const Ran none = Linktest({"report", "missing.tab"}, dir);
+  EXPECT_EQ(none.status, 3);
+  EXPECT_EQ(none.err.rfind("linktest: report: missing.tab: ", 0), 0u) << none.err;
+  EXPECT_NE(none.err.find("linktest: report: no table could be read\n"), std::string::npos);
   const struct {
     std::vector<std::string> args;
     int status;

@@ -40,6 +40,15 @@ std::string ReadTable(const std::string& path, std::string* bytes) {
 }
 
 // The record times of the table at `path`, or a note in `data`.
+// True when a transfer begins among `records` ("BSC" or "BSI"): a file
+// without one is no results table, whatever its length.
+bool HasTransfer(const std::vector<tabview::TimeRecord>& records) {
+  for (const tabview::TimeRecord& r : records) {
+    if (r.code() == "BSC" || r.code() == "BSI") return true;
+  }
+  return false;
+}
+
 std::optional<stamps::RecordTimes> TimesOf(const std::string& path, const std::string& name,
                                            ReportData* data, std::string* bytes) {
   const std::string why = ReadTable(path, bytes);
@@ -47,7 +56,12 @@ std::optional<stamps::RecordTimes> TimesOf(const std::string& path, const std::s
     data->notes.push_back(name + ": " + why);
     return std::nullopt;
   }
-  return stamps::TimesOfRecords(stamps::RecordsOfTable(*bytes));
+  const std::vector<tabview::TimeRecord> records = stamps::RecordsOfTable(*bytes);
+  if (!HasTransfer(records)) {
+    data->notes.push_back(name + ": no results table (no transfer begins in it)");
+    return std::nullopt;
+  }
+  return stamps::TimesOfRecords(records);
 }
 
 }  // namespace
@@ -86,13 +100,13 @@ std::string LoadTables(const std::vector<std::string>& tables,
   std::string bytes;
   int most = 0;
   for (const ArmTables& arm : arms) {
-    bool known = false;
-    for (const ArmDescription& a : data->log.description.arms) known = known || a.name == arm.name;
-    if (!known) data->log.description.arms.push_back(ArmDescription{arm.name, "", std::nullopt});
     for (const std::string& t : arm.tables) {
       data->source += (data->source.empty() ? "" : " ") + t;
       const std::optional<stamps::RecordTimes> times = TimesOf(t, t, data, &bytes);
-      if (!times) continue;
+      if (!times) continue;  // said in the notes; an arm of no table is left out
+      bool known = false;
+      for (const ArmDescription& a : data->log.description.arms) known = known || a.name == arm.name;
+      if (!known) data->log.description.arms.push_back(ArmDescription{arm.name, "", std::nullopt});
       const int call = ++calls[arm.name];
       most = std::max(most, call);
       data->log.calls.push_back(CallOfTable(arm.name, call, t, *times));
