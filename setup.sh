@@ -13,6 +13,7 @@ PACKAGES="
   xvfb xdotool tmux imagemagick libsixel-bin libx11-dev
   zlib1g-dev
   hyperfine gnuplot-nox
+  chromium
   python3
   clang libclang-rt-14-dev llvm
 "

@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "campaign.h"
+#include "campaign_log.h"
+#include "campaign_posix.h"
 #include "exit_codes.h"
 #include "linktest_app.h"
 #include "options.h"
 #include "posix_port.h"
 #include "posix_services.h"
+#include "report.h"
+#include "station.h"
 
 int main(int argc, char** argv) {
   using namespace linktest;
@@ -27,13 +32,32 @@ int main(int argc, char** argv) {
     std::printf("linktest %s\n", LINKTEST_VERSION);
     return kExitDone;
   }
+  if (parsed.options.mode == Options::Mode::kReport) return RunReport(parsed.options);
   PosixStopSignals signals;
   PosixPortOpener opener;
   PosixClock clock;
   PosixConsole console;
   PosixTableFiles files;
-  AppServices services{opener, clock, signals, console, files, LocalDateTime()};
-  const AppResult result = RunLinktest(parsed.options, services);
+  AppResult result;
+  if (parsed.options.mode == Options::Mode::kCampaign) {
+    PosixCampaignStore store;
+    KeldroRescue rescue;
+    CampaignServices services{opener, clock, signals, console, files, store, rescue,
+                              UtcNow, LocalStamp(), LINKTEST_VERSION, LocalDateTime()};
+    result = parsed.options.summary.empty() ? RunCampaign(parsed.options, services)
+                                            : ShowCampaignSummary(parsed.options, services);
+  } else if (parsed.options.mode == Options::Mode::kAnswer &&
+             (parsed.options.calls > 0 || parsed.options.forever)) {
+    AppServices app{opener, clock, signals, console, files, LocalDateTime()};
+    const std::string log = parsed.options.log;
+    StationServices services{app,
+                             [log](const std::string& line) { return AppendLogLine(log, line); },
+                             UtcNow};
+    result = RunStation(parsed.options, services);
+  } else {
+    AppServices services{opener, clock, signals, console, files, LocalDateTime()};
+    result = RunLinktest(parsed.options, services);
+  }
   if (result.signal != 0) {
     signal(result.signal, SIG_DFL);
     raise(result.signal);

@@ -62,6 +62,7 @@ class KeldroPort : public Port {
   }
 
  private:
+  friend base::SerialPort* linktest::SerialPortOf(Port& port);
   bool failed() const { return !port_->fault().ok(); }
 
   // The port's fault as one line.
@@ -79,6 +80,11 @@ class KeldroPort : public Port {
 };
 
 }  // namespace
+
+base::SerialPort* SerialPortOf(Port& port) {
+  auto* keldro_port = dynamic_cast<KeldroPort*>(&port);
+  return keldro_port ? keldro_port->port_.get() : nullptr;
+}
 
 OpenedLink PosixPortOpener::Open(const std::string& path, int speed, bool rts_cts,
                                  int stall_ms) {

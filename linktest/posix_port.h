@@ -5,7 +5,15 @@
 
 #include "linktest_app.h"
 
+namespace base {
+class SerialPort;
+}
+
 namespace linktest {
+
+// The serial port under a Port that PosixPortOpener made, for KELDRO's
+// hang-up procedure; nullptr for any other Port.
+base::SerialPort* SerialPortOf(Port& port);
 
 // Opens the device through base::OpenSerialDevice: UUCP lock in
 // `lock_dir` (empty: $SERIAL_LOCK_DIR, else /var/lock), the port's flock, exclusive, never waiting for carrier, raw 8N1, modem lines

@@ -20,6 +20,7 @@ cd "$work/elsewhere"
 
 for f in bin/tabview bin/KELDRO share/man/man1/tabview.1.gz share/man/man1/KELDRO.1.gz \
          bin/modem_sim bin/link_sim share/man/man1/modem_sim.1.gz share/man/man1/link_sim.1.gz \
+         bin/linktest lib/systemd/system/linktest-answer@.service \
          share/man/man5/tabview-table.5.gz share/doc/tabview/README.md \
          share/doc/tabview/LICENSE share/doc/tabview/examples/example.tab; do
   [ -f "$p/$f" ] || fail "$f not installed"

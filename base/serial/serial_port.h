@@ -88,6 +88,7 @@ class SerialPort {
 
  protected:
   void set_fault(int16_t code) { fault_ = PortFault(code); }
+  void set_fault(const Status& fault) { fault_ = fault; }  // another port's
 
  private:
   Status fault_;

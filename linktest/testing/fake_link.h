@@ -70,6 +70,13 @@ class FakeLinkPort : public Port {
   base::Status Write(std::string_view bytes, size_t* count) override;
   // What Write took is on the line already: there is no driver to wait for.
   base::Status Drain(int) override { return base::Status::Ok(); }
+  // The carrier line: unknown (-1) unless `carrier_up_until` is set, then
+  // on until that time and off after it.
+  int Carrier() override {
+    if (carrier_up_until < 0) return -1;
+    return clock_.NowMs() < carrier_up_until ? 1 : 0;
+  }
+  int64_t carrier_up_until = -1;
 
   // The device goes away at `at` (reads then fail).
   void VanishAt(int64_t at) { vanish_at_ = at; }

@@ -118,10 +118,10 @@ std::string ConexantDiagnostics(const CallStats& s) {
   const int on = s.connected ? 1 : 0;
   return Join({
       Format("DIAG <2A4D3263 0=10 1=%X>", on),
-      Format("DIAG <2A4D3263 12=%X 14=%X>", s.snr_tenths_db, s.round_trip_ms),
-      Format("DIAG <2A4D3263 20=%X 21=%X 22=%X 23=%X>", s.initial_rate, s.initial_rate,
+      Format("DIAG <2A4D3263 12=%X 17=%X>", s.snr_tenths_db, s.round_trip_ms),
+      Format("DIAG <2A4D3263 20=%X 21=%X 34=%X 35=%X>", s.initial_rate, s.initial_rate,
              s.final_rate, s.final_rate),
-      Format("DIAG <2A4D3263 40=%X 41=%X 42=%X>", s.retrains_requested, s.retrains_granted,
+      Format("DIAG <2A4D3263 32=%X 33=%X 58=%X>", s.retrains_requested, s.retrains_granted,
              s.blocks_resent),
       Format("DIAG <2A4D3263 50=%X 51=%X 60=%X 61=%llX>", on * 2, on, cause,
              static_cast<long long>(s.online_s)),

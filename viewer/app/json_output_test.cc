@@ -73,8 +73,9 @@ TEST(JsonOutputTest, StandardOutputHoldsTheDocumentOrNothing) {
   } cases[] = {
       {{"short", "/J"}, 2,
        "tabview: short.tab: not a results table: 239 bytes is shorter than its 240-byte header\n"},
-      {{"missing", "/J"}, 0, "tabview: Can't open file MISSING.tab\n"},  // as with /T
-      {{"/J"}, 0, "tabview: Can't open file VANTOR.TAB.\n"},
+      // no document: a status a script can tell from a document's 0
+      {{"missing", "/J"}, 1, "tabview: Can't open file MISSING.tab\n"},
+      {{"/J"}, 1, "tabview: Can't open file VANTOR.TAB.\n"},
   };
   for (const auto& c : cases) {
     const ProcessResult r = Tabview(dir, c.args);
@@ -82,6 +83,36 @@ TEST(JsonOutputTest, StandardOutputHoldsTheDocumentOrNothing) {
     EXPECT_EQ(r.out, "") << c.args[0];
     EXPECT_EQ(r.err, c.err) << c.args[0];
   }
+}
+
+// Records faster than the 54 ms grid: the document gives their times from
+// the stamps, the whole-transfer rates and the turnaround as linktest
+// measures them; every way of running says so once on standard error, and
+// standard output is what it was.
+TEST(JsonOutputTest, RecordsTooFastForTheGridAtFullResolution) {
+  ScratchFolder dir;
+  dir.Write("fast.tab", MakeTable({"fast", "", ""},
+                                  PaddedTo({{1000, "BSI"}, {1003, "CSI"}, {1004, "CSI"}, {1004, "ESI"},
+                                            {1004, "BSC"}, {1012, "CSC"}, {1070, "CSC"},
+                                            {1070, "ESC"}, {2000, "BJI"}, {8482, "EJI"}},
+                                           10)));
+  const ProcessResult json = Tabview(dir, {"fast", "/J"});
+  EXPECT_EQ(json.exit_status, 0);
+  EXPECT_NE(json.out.find("\"times\": [0, 0],\n    \"times_ms\": [3, 1],\n    \"rate\": 512000\n"),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"times_ms\": [8, 58],\n    \"rate\": 31030.303030303032\n"),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"turnaround_ms\": 64.82,"), std::string::npos) << json.out;
+  const std::string note =
+      "tabview: fast.tab: records faster than the 54 ms grid can time count as 0 s; their times "
+      "in milliseconds: linktest report fast.tab\n";
+  EXPECT_EQ(json.err, note);
+  const ProcessResult text = Tabview(dir, {"fast", "/T"});
+  EXPECT_EQ(text.exit_status, 0);
+  EXPECT_EQ(text.err, note);
+  EXPECT_NE(text.out.find("1K recs:   2   Compr:%-99,999;"), std::string::npos) << text.out;
 }
 
 }  // namespace

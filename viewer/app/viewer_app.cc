@@ -10,6 +10,7 @@
 #include "core/json_report.h"
 #include "core/measurements.h"
 #include "core/summary.h"
+#include "stamps/record_times.h"
 #include "table/table_format.h"
 #include "text/utf8.h"
 
@@ -55,6 +56,29 @@ std::vector<std::string> UnknownItems(const std::string& reports) {
   return items;
 }
 
+// True when a series holds a record put at 0 ms on the 54 ms grid: one
+// faster than the grid can time.
+bool HasUntimedRecords(const Measurements& m) {
+  const auto any_zero = [](const std::vector<float>& times, int16_t count) {
+    for (int i = 1; i <= count && i < static_cast<int>(times.size()); ++i)
+      if (times[i] == 0.0f) return true;
+    return false;
+  };
+  return any_zero(m.compressed_times, m.compressed_count) ||
+         any_zero(m.uncompressed_times, m.uncompressed_count);
+}
+
+// Says once, on standard error, that the grid could not time some records,
+// and where their times at full resolution are shown.
+void NoteUntimedRecords(ViewerEnvironment& env, const std::string& path) {
+  const std::string name = Printable(path);
+  env.errors << "tabview: " << name
+             << ": records faster than the 54 ms grid can time count as 0 s; their times in "
+                "milliseconds: linktest report "
+             << name << '\n';
+  env.errors.Flush();
+}
+
 }  // namespace
 
 int RunViewer(const std::string& tail, ViewerEnvironment& env) {
@@ -76,9 +100,9 @@ int RunViewer(const std::string& tail, ViewerEnvironment& env) {
     if (line.json) {  // standard output holds the document or nothing
       env.errors << "tabview: " << base::Cp437ToUtf8(message) << '\n';
       env.errors.Flush();
-    } else {
-      env.out.WriteLine(message);
+      return kExitNoTable;  // a script learns that no document came
     }
+    env.out.WriteLine(message);
     return kExitOk;
   }
 
@@ -87,9 +111,16 @@ int RunViewer(const std::string& tail, ViewerEnvironment& env) {
   Status s = ReadMeasurements(env.disk, *path,
                               line.json ? static_cast<TextOut&>(reports) : env.out, &m);
   if (!s.ok()) return Fail(env, s);
+  const bool untimed = HasUntimedRecords(m);
   if (line.json) {
-    env.document << JsonReport(m, ComputeSummaryFigures(m), UnknownItems(reports.text()));
+    std::string bytes;
+    int64_t length = 0;
+    s = env.disk.ReadFile(*path, kMaxTableLength, &bytes, &length);
+    if (!s.ok()) return Fail(env, s);
+    const stamps::RecordTimes full = stamps::TimesOfRecords(stamps::RecordsOfTable(bytes));
+    env.document << JsonReport(m, ComputeSummaryFigures(m), full, UnknownItems(reports.text()));
     env.document.Flush();
+    if (untimed) NoteUntimedRecords(env, *path);
     return kExitOk;
   }
 
@@ -106,6 +137,7 @@ int RunViewer(const std::string& tail, ViewerEnvironment& env) {
   ChartPhaseEnd end = ChartPhaseEnd::kEndProgram;
   s = ShowChartScreens(ChartPhase{env.out, display}, m, line.text_only, &end);
   if (!s.ok()) return Fail(env, s);
+  if (untimed) NoteUntimedRecords(env, *path);
   if (end == ChartPhaseEnd::kEndProgram || !line.table_name.empty()) return kExitOk;
 
   // Only the default table is offered for saving.

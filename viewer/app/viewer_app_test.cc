@@ -79,7 +79,13 @@ TEST(ViewerFlowTest, PhasesByCommandLine) {
     for (int16_t m : c.graphics) run.graphics.set(static_cast<size_t>(m));
     EXPECT_EQ(run(c.tail), 0) << c.tail;
     EXPECT_EQ(run.out.text(), c.out) << c.tail;
-    EXPECT_EQ(run.errors.str(), "");
+    // The table's third compressed record is within its second's
+    // millisecond: too fast for the grid, said once on standard error.
+    EXPECT_EQ(run.errors.str(), std::string("tabview: ") + c.file +
+                                    ": records faster than the 54 ms grid can time count as 0 s; "
+                                    "their times in milliseconds: linktest report " +
+                                    c.file + "\n")
+        << c.tail;
     EXPECT_EQ(run.displays_made, c.displays) << c.tail;
     EXPECT_EQ(run.dialogues, c.dialogues) << c.tail;
     if (c.dialogues > 0) {

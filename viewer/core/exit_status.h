@@ -8,6 +8,7 @@ namespace tabview {
 
 enum ExitCode : int {
   kExitOk = 0,
+  kExitNoTable = 1,  // "/J" only: the table named is not there
   kExitNotATable = 2,
   kExitCannotRead = 3,
   kExitCannotWrite = 4,

@@ -19,12 +19,20 @@ std::string Times(const std::vector<float>& series, int16_t count) {
   return out + "]";
 }
 
-std::string Series(const SeriesFigures& f, const std::vector<float>& times, int16_t count) {
+std::string OrNull(const std::optional<double>& v) { return v ? JsonNumber(*v) : "null"; }
+
+std::string Series(const SeriesFigures& f, const std::vector<float>& times, int16_t count,
+                   const stamps::TransferTimes& full) {
+  std::string ms = "[";
+  for (size_t i = 0; i < full.times_ms.size(); ++i)
+    ms += (i ? ", " : "") + std::to_string(full.times_ms[i]);
   return "{\n    \"count\": " + std::to_string(count) +
          ",\n    \"peak_rate\": " + JsonNumber(f.peak_rate) +
          ",\n    \"mean_rate\": " + JsonNumber(f.mean_rate) +
          ",\n    \"relative_spread\": " + JsonNumber(f.relative_spread) +
-         ",\n    \"times\": " + Times(times, count) + "\n  }";
+         ",\n    \"times\": " + Times(times, count) +
+         ",\n    \"times_ms\": " + ms + "]" +
+         ",\n    \"rate\": " + OrNull(full.rate) + "\n  }";
 }
 
 }  // namespace
@@ -55,20 +63,29 @@ std::string JsonNumber(float value) {
   return std::string(text, r.ptr);
 }
 
+std::string JsonNumber(double value) {
+  if (!std::isfinite(value)) return "null";
+  char text[40];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, r.ptr);
+}
+
 std::string JsonReport(const Measurements& m, const SummaryFigures& f,
+                       const stamps::RecordTimes& full,
                        const std::vector<std::string>& unknown_items) {
   std::string out = "{\n  \"header\": [";
   for (size_t i = 0; i < m.header_lines.size(); ++i)
     out += (i ? ",\n             " : "") + JsonString(m.header_lines[i]);
   out += "],\n  \"records\": " + std::to_string(m.record_count);
-  out += ",\n  \"compressed\": " + Series(f.compressed, m.compressed_times, m.compressed_count);
+  out += ",\n  \"compressed\": " + Series(f.compressed, m.compressed_times, m.compressed_count, full.compressible);
   out += ",\n  \"uncompressed\": " +
-         Series(f.uncompressed, m.uncompressed_times, m.uncompressed_count);
+         Series(f.uncompressed, m.uncompressed_times, m.uncompressed_count, full.incompressible);
   out += ",\n  \"jitter_span\": " + JsonNumber(m.jitter_span);
   const std::optional<TurnaroundFigures> t = ComputeTurnaround(m);
   out += ",\n  \"turnaround\": ";
   out += t ? "{\"msec\": " + JsonNumber(t->msec) + ", \"chars\": " + JsonNumber(t->chars) + "}"
            : std::string("null");
+  out += ",\n  \"turnaround_ms\": " + OrNull(full.turnaround_ms);
   out += ",\n  \"unknown_items\": [";
   for (size_t i = 0; i < unknown_items.size(); ++i)
     out += (i ? ", " : "") + JsonString(unknown_items[i]);

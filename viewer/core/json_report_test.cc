@@ -47,9 +47,22 @@ Measurements Example() {
   return m;
 }
 
+// The same table's stamps at full resolution: a second record within the
+// millisecond of the first, a failed-free turnaround.
+stamps::RecordTimes ExampleStamps() {
+  const auto r = [](const char* code, int32_t stamp) {
+    TimeRecord t;
+    t.stamp = stamp;
+    std::memcpy(t.item.data(), code, 3);
+    return t;
+  };
+  return stamps::TimesOfRecords({r("BSI", 1000), r("CSI", 1500), r("CSI", 1500), r("BSC", 2000),
+                                 r("CSC", 3026), r("BJI", 100), r("EJI", 4100)});
+}
+
 TEST(JsonReportTest, TheWholeDocument) {
   const Measurements m = Example();
-  EXPECT_EQ(JsonReport(m, ComputeSummaryFigures(m), {"    7.00  Q\x1b["}),
+  EXPECT_EQ(JsonReport(m, ComputeSummaryFigures(m), ExampleStamps(), {"    7.00  Q\x1b["}),
             "{\n"
             "  \"header\": [\"Run \\\"3\\\"\",\n"
             "             \"\",\n"
@@ -60,24 +73,33 @@ TEST(JsonReportTest, TheWholeDocument) {
             "    \"peak_rate\": 2048,\n"
             "    \"mean_rate\": 2048,\n"
             "    \"relative_spread\": 0,\n"
-            "    \"times\": [0.5, 0]\n"
+            "    \"times\": [0.5, 0],\n"
+            "    \"times_ms\": [500, 0],\n"
+            "    \"rate\": 4096\n"
             "  },\n"
             "  \"uncompressed\": {\n"
             "    \"count\": 1,\n"
             "    \"peak_rate\": 998.05066,\n"
             "    \"mean_rate\": 998.05066,\n"
             "    \"relative_spread\": 0.011607956,\n"  // over the compressed count
-            "    \"times\": [1.026]\n"
+            "    \"times\": [1.026],\n"
+            "    \"times_ms\": [1026],\n"
+            "    \"rate\": 998.0506822612085\n"
             "  },\n"
             "  \"jitter_span\": 4000,\n"
             "  \"turnaround\": {\"msec\": 40, \"chars\": 230.4},\n"
+            "  \"turnaround_ms\": 40,\n"
             "  \"unknown_items\": [\"    7.00  Q\u2190[\"]\n"
             "}\n");
   // Without a jitter measurement there is no turnaround.
   Measurements failed = Example();
   failed.jitter_span = 0.0f;
-  const std::string doc = JsonReport(failed, ComputeSummaryFigures(failed), {});
-  EXPECT_NE(doc.find("\"turnaround\": null,\n  \"unknown_items\": []\n}"), std::string::npos) << doc;
+  const std::string doc = JsonReport(failed, ComputeSummaryFigures(failed), {}, {});
+  EXPECT_NE(doc.find("\"turnaround\": null,\n  \"turnaround_ms\": null,\n  \"unknown_items\": []\n}"),
+            std::string::npos)
+      << doc;
+  // No record timed at full resolution either: no rate, not a made-up one.
+  EXPECT_NE(doc.find("\"times_ms\": [],\n    \"rate\": null"), std::string::npos) << doc;
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+#include "report.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "campaign_summary.h"
+#include "exit_codes.h"
+#include "report_data.h"
+#include "report_page.h"
+
+namespace linktest {
+namespace {
+
+// Writes `text` to `path` through a temporary file beside it, renamed
+// over it when whole; returns "" or why not.
+std::string WriteWhole(const std::string& path, const std::string& text) {
+  const std::string temp = path + ".part";
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return temp + ": " + std::strerror(errno);
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const std::string why = temp + ": " + std::strerror(errno);
+      close(fd);
+      unlink(temp.c_str());
+      return why;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
+    const std::string why = path + ": " + std::strerror(errno);
+    unlink(temp.c_str());
+    return why;
+  }
+  return "";
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int RunReport(const Options& options) {
+  ReportData data;
+  std::string why;
+  if (options.paths.size() == 1 && IsFolder(options.paths[0])) {
+    if (!options.report_arms.empty()) {
+      std::fputs("linktest: report: --arm groups tables, not a campaign folder\n", stderr);
+      return kExitUsage;
+    }
+    why = LoadCampaignFolder(options.paths[0], &data);
+  } else {
+    why = LoadTables(options.paths, options.report_arms, &data);
+  }
+  if (!why.empty()) {
+    std::fprintf(stderr, "linktest: report: %s\n", why.c_str());
+    return kExitTableUnusable;
+  }
+  for (const std::string& note : data.notes) std::fprintf(stderr, "linktest: report: %s\n", note.c_str());
+  CampaignSummary summary = Summarize(data.log);
+  if (!data.campaign) {  // a set of tables plans nothing: each arm has what it has
+    for (ArmSummary& a : summary.arms) a.planned = a.calls;
+  }
+  if (!options.html.empty()) {
+    const std::string page = ReportPage(data, summary);
+    why = WriteWhole(options.html, page);
+    if (!why.empty()) {
+      std::fprintf(stderr, "linktest: report: %s\n", why.c_str());
+      return kExitTableUnusable;
+    }
+    if (!options.json) {
+      std::printf("Report: %s, %zu calls of %zu arms, %zu bytes.\n", options.html.c_str(),
+                  data.log.calls.size(), summary.arms.size(), page.size());
+    }
+  }
+  if (options.json) {
+    std::printf("%s\n", json::Write(SummaryJson(summary)).c_str());
+  } else if (options.html.empty()) {
+    std::fputs(SummaryTable(summary).c_str(), stdout);
+  }
+  return std::fflush(stdout) == 0 ? kExitDone : kExitTableUnusable;
+}
+
+}  // namespace linktest

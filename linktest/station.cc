@@ -1,0 +1,210 @@
+#include "station.h"
+
+#include <csignal>
+
+#include "answerer.h"
+#include "campaign_call.h"
+#include "exit_codes.h"
+#include "json/json.h"
+#include "modem_dialogue.h"
+#include "session.h"
+
+namespace linktest {
+namespace {
+
+constexpr int64_t kCarrierGoneMs = 10000;  // the caller's hang-up, after the goodbye
+
+// Waits for NO CARRIER (the caller hung up) for at most `wait_ms`.
+class CarrierGone : public Role {
+ public:
+  explicit CarrierGone(int64_t wait_ms) : wait_ms_(wait_ms) {}
+  void Received(std::string_view bytes, int64_t) override {
+    for (const std::string& line : lines_.Add(bytes)) {
+      if (line.rfind("NO CARRIER", 0) == 0) gone_ = true;
+    }
+  }
+  std::string_view Outgoing() const override { return {}; }
+  void Sent(size_t, int64_t) override {}
+  int64_t WakeAt() const override { return gone_ || timed_out_ ? kNever : deadline_; }
+  void Wake(int64_t now) override {
+    if (deadline_ < 0) deadline_ = now + wait_ms_;
+    else if (now >= deadline_) timed_out_ = true;
+  }
+  bool Finished() const override { return gone_ || timed_out_; }
+  bool gone() const { return gone_; }
+
+ private:
+  int64_t wait_ms_;
+  int64_t deadline_ = -1;
+  bool gone_ = false, timed_out_ = false;
+  LineSplitter lines_;
+};
+
+// The answerer, watched for the modem's NO CARRIER in the data: the
+// carrier lost ends the session at once, the modem in command mode.
+class CarrierWatch : public Role {
+ public:
+  explicit CarrierWatch(Role& inner) : inner_(inner) {}
+  void Received(std::string_view bytes, int64_t now) override {
+    seen_ += bytes;
+    if (seen_.find("NO CARRIER") != std::string::npos) lost_ = true;
+    if (seen_.size() > 16) seen_.erase(0, seen_.size() - 16);
+    if (!lost_) inner_.Received(bytes, now);
+  }
+  std::string_view Outgoing() const override { return lost_ ? std::string_view() : inner_.Outgoing(); }
+  void Sent(size_t count, int64_t now) override { inner_.Sent(count, now); }
+  int64_t WakeAt() const override { return lost_ ? kNever : inner_.WakeAt(); }
+  void Wake(int64_t now) override { inner_.Wake(now); }
+  bool Finished() const override { return lost_ || inner_.Finished(); }
+  bool lost() const { return lost_; }
+
+ private:
+  Role& inner_;
+  std::string seen_;
+  bool lost_ = false;
+};
+
+// The sender's hello as the answerer told it: "The sender is here: 8
+// records per transfer, seed 1."
+json::Value HelloOf(const std::string& note) {
+  const std::string head = "The sender is here: ";
+  if (note.rfind(head, 0) != 0) return json::Value();
+  json::Value hello = json::Value::Object();
+  const long long records = std::atoll(note.c_str() + head.size());
+  const size_t seed = note.find("seed ");
+  hello.Set("records", static_cast<int64_t>(records));
+  if (seed != std::string::npos) hello.Set("seed", static_cast<int64_t>(std::atoll(note.c_str() + seed + 5)));
+  return hello;
+}
+
+class Station {
+ public:
+  Station(const Options& o, StationServices& s) : o_(o), s_(s), app_(s.app) {}
+
+  AppResult Go() {
+    OpenedLink link = app_.opener.Open(o_.port, o_.speed, o_.rts_cts, o_.timeout_s * 1000);
+    if (!link.port) return Error(kExitPortUnusable, link.status.message());
+    port_ = std::move(link.port);
+    for (int k = 1; o_.forever || k <= o_.calls; ++k) {
+      const AppResult r = Serve(k);
+      if (r.exit_status != 0 || r.signal != 0) return r;
+    }
+    app_.console.Note("Station done: " + std::to_string(o_.calls) + " calls answered.");
+    return {};
+  }
+
+ private:
+  AppResult Error(int status, const std::string& line) {
+    app_.console.Error("linktest: " + line);
+    return {status, 0};
+  }
+
+  AppResult Stopped(int sig) {
+    const char* name = sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : sig == SIGHUP ? "SIGHUP" : "a signal";
+    AppResult r = Error(128 + sig, std::string("stopped by ") + name + " after " +
+                                       std::to_string(served_) + " calls");
+    r.signal = sig;
+    return r;
+  }
+
+  SessionEnd Drive(Role& role, bool ignore_signals = false) {
+    return RunRole(role, *port_, app_.clock, app_.signals, {}, ignore_signals);
+  }
+
+  std::string Count(int k) const {
+    return o_.forever ? "call " + std::to_string(k) : "call " + std::to_string(k) + " of " + std::to_string(o_.calls);
+  }
+
+  // One call: waits, answers, serves the session, sees the caller go.
+  AppResult Serve(int k) {
+    app_.console.ProgressNote(Count(k) + ": waiting for RING on " + o_.port);
+    DialogueTimes times;
+    times.connect_ms = 60000;
+    ModemDialogue answer(ModemDialogue::Goal::kAnswerCall, "", times, [](std::string) {});
+    SessionEnd end = Drive(answer);
+    const std::string started = s_.utc_now();
+    if (end.kind == SessionEnd::kStopped) {
+      HangUp(false);  // command mode still: ATH0 ends a dial in progress too
+      return Stopped(end.signal);
+    }
+    if (end.kind == SessionEnd::kPortFailed) return Error(kExitPortUnusable, o_.port + ": " + end.reason);
+    if (!answer.succeeded()) {
+      if (answer.failure().find("does not answer AT") != std::string::npos) {
+        return Error(kExitPortUnusable, answer.failure());
+      }
+      HangUp(false);
+      return Log(k, started, "answer_failed", answer.failure(), "", json::Value());
+    }
+    app_.console.ProgressNote(Count(k) + ": " + answer.connect_text());
+    std::string hello_note;
+    Answerer answerer(AnswererSettings{int64_t{o_.timeout_s} * 1000},
+                      [&](std::string l) { if (hello_note.empty()) hello_note = HelloOf(l).is_null() ? "" : l; });
+    CarrierWatch watch(answerer);
+    if (!answer.leftover().empty()) watch.Received(answer.leftover(), app_.clock.NowMs());
+    end = Drive(watch);
+    if (end.kind == SessionEnd::kStopped) {
+      HangUp(true);
+      return Stopped(end.signal);
+    }
+    if (end.kind == SessionEnd::kPortFailed) return Error(kExitPortUnusable, o_.port + ": " + end.reason);
+    ++served_;
+    if (watch.lost()) {
+      HangUp(false);  // on hook for sure; the modem is in command mode
+      return Log(k, started, "carrier_lost", "the modem says NO CARRIER", answer.connect_text(),
+                 HelloOf(hello_note));
+    }
+    // The caller hangs up; if it does not, this end does.
+    CarrierGone gone(kCarrierGoneMs);
+    end = Drive(gone);
+    if (end.kind == SessionEnd::kStopped) {
+      HangUp(true);
+      return Stopped(end.signal);
+    }
+    if (!gone.gone()) HangUp(true);
+    const bool ok = answerer.failure().empty();
+    return Log(k, started, ok ? "complete" : "session_failed", answerer.failure(),
+               answer.connect_text(), HelloOf(hello_note));
+  }
+
+  void HangUp(bool escape) {
+    CallTimes times;
+    HangUpCall hang_up(escape, times);
+    Drive(hang_up, /*ignore_signals=*/true);
+    if (!hang_up.succeeded()) {
+      app_.console.Error("linktest: the modem did not answer ATH0 with OK: run KELDRO to put it on hook");
+    }
+  }
+
+  AppResult Log(int k, const std::string& started, const std::string& outcome,
+                const std::string& detail, const std::string& connect, const json::Value& hello) {
+    app_.console.ProgressNote(Count(k) + ": " + outcome + (detail.empty() ? "" : " (" + detail + ")"));
+    if (o_.log.empty()) return {};
+    json::Value v = json::Value::Object();
+    v.Set("type", "answered");
+    v.Set("call", k);
+    v.Set("started", started);
+    v.Set("ended", s_.utc_now());
+    v.Set("outcome", outcome);
+    v.Set("detail", detail.empty() ? json::Value() : json::Value(detail));
+    v.Set("connect", connect.empty() ? json::Value() : json::Value(connect));
+    v.Set("hello", hello);
+    if (std::string why = s_.append_log(json::Write(v)); !why.empty()) {
+      return Error(kExitTableUnusable, "cannot write the log " + o_.log + ": " + why);
+    }
+    return {};
+  }
+
+  const Options& o_;
+  StationServices& s_;
+  AppServices& app_;
+  std::unique_ptr<Port> port_;
+  int served_ = 0;
+};
+
+}  // namespace
+
+AppResult RunStation(const Options& options, StationServices& services) {
+  return Station(options, services).Go();
+}
+
+}  // namespace linktest

@@ -1,0 +1,85 @@
+// The answering station on fakes: a modem that rings and a real sender as
+// each caller.
+#include "station.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "exit_codes.h"
+#include "sender.h"
+#include "testing/fake_link.h"
+#include "testing/fake_modem.h"
+#include "testing/fake_services.h"
+
+namespace linktest {
+namespace {
+
+using ::testing::HasSubstr;
+using namespace linktest::testing;
+
+struct Bench {
+  explicit Bench(int calls) : signals(clock) {
+    modem.incoming = calls;
+    modem.make_caller = [] {
+      SenderSettings settings;
+      settings.count = 2;
+      settings.seed = 9;
+      return std::make_unique<Sender>(settings, [](std::string) {});
+    };
+    opener.port = std::make_unique<FakeLinkPort>(clock, &modem, LineModel{}, LineModel{});
+  }
+  AppResult Run(std::vector<std::string> args) {
+    ParsedOptions parsed = ParseOptions(args);
+    EXPECT_EQ(parsed.error, "");
+    AppServices app{opener, clock, signals, console, files, "2026-12-25 22:30"};
+    StationServices services{app,
+                             [this](const std::string& line) {
+                               log.push_back(line);
+                               return std::string();
+                             },
+                             [] { return std::string("T"); }};
+    return RunStation(parsed.options, services);
+  }
+  VirtualClock clock;
+  FakeModem modem;
+  FakeSignals signals;
+  FakeConsole console;
+  FakeTableFiles files;
+  FakeOpener opener;
+  std::vector<std::string> log;
+};
+
+TEST(StationTest, ServesItsCallsOneAfterTheOther) {
+  Bench b(3);
+  const AppResult r = b.Run({"answer", "/dev/ttyUSB0", "--answer-call", "--calls", "3", "--log", "x"});
+  EXPECT_EQ(r.exit_status, kExitDone);
+  EXPECT_TRUE(b.console.errors.empty()) << b.console.errors[0];
+  EXPECT_EQ(b.modem.answered, 3);
+  ASSERT_EQ(b.log.size(), 3u);
+  EXPECT_EQ(b.log[2],
+            "{\"type\":\"answered\",\"call\":3,\"started\":\"T\",\"ended\":\"T\","
+            "\"outcome\":\"complete\",\"detail\":null,\"connect\":\"CONNECT 2400\","
+            "\"hello\":{\"records\":2,\"seed\":9}}");
+  // The init again before each call.
+  int inits = 0;
+  for (const std::string& c : b.modem.commands) inits += c.find("Q0V1") != std::string::npos;
+  EXPECT_EQ(inits, 3);
+  EXPECT_EQ(b.opener.opened, 1);  // the port held all along
+}
+
+TEST(StationTest, ASignalEndsItBetweenOrDuringCalls) {
+  for (const int64_t at : {int64_t{3500}, int64_t{6000}, int64_t{30000}}) {  // answering, in the session, waiting
+    Bench b(5);
+    b.signals.at = at;
+    b.signals.signal = 15;
+    const AppResult r = b.Run({"answer", "/dev/ttyUSB0", "--answer-call", "--forever"});
+    EXPECT_EQ(r.exit_status, 128 + 15) << at;
+    EXPECT_EQ(r.signal, 15);
+    ASSERT_FALSE(b.console.errors.empty());
+    EXPECT_THAT(b.console.errors.back(), HasSubstr("stopped by SIGTERM"));
+    EXPECT_FALSE(b.modem.data_mode()) << at;  // hung up before the end
+  }
+}
+
+}  // namespace
+}  // namespace linktest
