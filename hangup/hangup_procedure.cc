@@ -74,9 +74,9 @@ class Procedure {
   bool DropDtr() {
     s_.port.PurgeInput();
     s_.port.PurgeOutput();
-    s_.port.ClearStatus();
+    s_.port.ClearFault();
     s_.port.SetDtr(0);
-    return s_.port.status() == base::kPortOk;
+    return s_.port.fault().ok();
   }
 
   void Alarm() {

@@ -27,15 +27,15 @@ Reply ModemExchange::ReplyWait() {
   const uint32_t start = s_.timer.Clock();
   // Elapsed time, so that the wrap of the 32-bit clock does no harm.
   while (s_.timer.Clock() - start <= kReplyDeadlineMs) {
-    s_.port.ClearStatus();
+    s_.port.ClearFault();
     const int result = s_.port.ReadLine(reply_, kReplyBufferSize,
                                         kReadTimeoutMs, '\r');
-    const int16_t status = s_.port.status();
-    if (status != base::kPortOk) {
-      s_.console.Text("Error reading from mdem:" + base::StatusText(status) + ".");
+    const base::Status fault = s_.port.fault();
+    if (!fault.ok()) {
+      s_.console.Text("Error reading from mdem:" + fault.message() + ".");
       s_.console.Line("");
-      s_.port.ClearStatus();
-      if (status == base::kPortGone) return Reply::kPortLost;
+      s_.port.ClearFault();
+      if (fault.detail() == base::kPortGone) return Reply::kPortLost;
       continue;
     }
     // The buffer may hold NUL bytes from line noise: what counts is what

@@ -110,7 +110,7 @@ TEST_P(ReplyWaitTest, ShowsLinesAndTellsOk) {
   const uint32_t took = world.clock.now() - start;
   EXPECT_GE(took, c.min_ms);
   EXPECT_LE(took, c.max_ms);
-  EXPECT_EQ(world.port.status(), base::kPortOk) << "the wait leaves no fault set";
+  EXPECT_TRUE(world.port.fault().ok()) << "the wait leaves no fault set";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReplyWaitTest, ::testing::ValuesIn(kReplyCases),

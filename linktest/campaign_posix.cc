@@ -19,11 +19,11 @@ namespace linktest {
 namespace {
 
 // A SerialPort that hands every call to `inner` but Close, so that the
-// procedure leaves the campaign's port open.  Its status follows the
+// procedure leaves the campaign's port open.  Its fault follows the
 // inner port's, cleared when the procedure clears its own.
 class HeldOpenPort : public base::SerialPort {
  public:
-  explicit HeldOpenPort(base::SerialPort& inner) : inner_(inner) { inner_.ClearStatus(); }
+  explicit HeldOpenPort(base::SerialPort& inner) : inner_(inner) { inner_.ClearFault(); }
   void PurgeInput() override { Do([&] { inner_.PurgeInput(); }); }
   void PurgeOutput() override { Do([&] { inner_.PurgeOutput(); }); }
   void SendText(std::string_view text) override { Do([&] { inner_.SendText(text); }); }
@@ -50,9 +50,9 @@ class HeldOpenPort : public base::SerialPort {
   void SetDtr(int state) override {
     Do([&] { inner_.SetDtr(state); });
     if (state == 0) {  // DTR comes back up for the next call
-      inner_.ClearStatus();
+      inner_.ClearFault();
       inner_.SetDtr(1);
-      inner_.ClearStatus();
+      inner_.ClearFault();
     }
   }
   bool AwaitSent(int timeout_ms) override {
@@ -66,9 +66,9 @@ class HeldOpenPort : public base::SerialPort {
  private:
   template <typename F>
   void Do(F f) {
-    if (status() == base::kPortOk) inner_.ClearStatus();
+    if (fault().ok()) inner_.ClearFault();
     f();
-    if (inner_.status() != base::kPortOk) set_status(inner_.status());
+    if (!inner_.fault().ok()) set_fault(inner_.fault());
   }
   base::SerialPort& inner_;
 };
@@ -111,7 +111,7 @@ bool KeldroRescue::BringBack(Port& port, const std::function<void(std::string)>&
   NoKeys keys;
   NoteConsole console(note);
   const int status = keldro::HangUp({held, timer, keys, console});
-  serial->ClearStatus();
+  serial->ClearFault();
   return status == keldro::kExitDisconnected;
 }
 

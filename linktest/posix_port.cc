@@ -63,19 +63,14 @@ class KeldroPort : public Port {
 
  private:
   friend base::SerialPort* linktest::SerialPortOf(Port& port);
-  bool failed() const { return port_->status() != base::kPortOk; }
+  bool failed() const { return !port_->fault().ok(); }
 
   // The port's fault as one line.
   base::Status Failure() const {
-    const int16_t status = port_->status();
-    std::string reason;
-    if (status == base::kPortGone) {
-      reason = "the device has gone away";
-    } else if (status == base::kPortWriteStalled) {
+    std::string reason = port_->fault().message();
+    if (port_->fault().detail() == base::kPortWriteStalled) {
       reason = "the port has taken nothing for " + std::to_string(stall_ms_ / 1000) +
                " s (flow control held off: a stalled modem, or CTS not wired?)";
-    } else {
-      reason = base::StatusText(status);
     }
     return base::Status(base::StatusCode::kInternal, reason);
   }

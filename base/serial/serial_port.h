@@ -1,12 +1,13 @@
 // An open serial port, as KELDRO and other programs of the project use it.
-// Part of the keldro_serial library (see serial_port_posix.h for opening a
+// Part of the base_serial library (see serial_port_posix.h for opening a
 // real one); it knows nothing of KELDRO's procedure.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "serial/port_status.h"
+#include "serial/port_fault.h"
+#include "status/status.h"
 
 namespace base {
 
@@ -18,19 +19,22 @@ inline constexpr int kCloseDrainMs = 2000;
 
 // What SerialPort::AwaitReady found.
 struct PortReadiness {
-  bool input = false;  // bytes to read, or a fault (status() set)
+  bool input = false;  // bytes to read, or a fault (fault() set)
   bool room = false;   // the device takes more output now
 };
 
-// Operations that can fail leave a code in status() (port_status.h); the
-// caller clears it before an operation whose outcome it tests.  Once the
-// device has gone away (kPortGone) every later operation fails at once.
+// Operations that can fail leave their fault in fault() (port_fault.h),
+// where it stays until the caller clears it: the caller clears it before an
+// operation whose outcome it tests.  Once the device has gone away
+// (kPortGone) every later operation fails at once.
 class SerialPort {
  public:
   virtual ~SerialPort() = default;
 
-  int16_t status() const { return status_; }
-  void ClearStatus() { status_ = kPortOk; }
+  // The fault left by an operation since the last ClearFault(); ok when
+  // none.
+  const Status& fault() const { return fault_; }
+  void ClearFault() { fault_ = Status::Ok(); }
 
   // Discards received bytes not yet read.
   virtual void PurgeInput() = 0;
@@ -39,17 +43,17 @@ class SerialPort {
   // Sends every byte of `text` (any bytes, NUL included), in order, nothing
   // added; returns when all went to the device, waiting while it is full.
   // A failure, or a device that takes nothing for the port's stall limit
-  // (kPortWriteStalled), sets status(); nothing reports how much went out.
+  // (kPortWriteStalled), sets fault(); nothing reports how much went out.
   virtual void SendText(std::string_view text) = 0;
   // Hands the device as much of `bytes` as it takes now, never waiting;
   // returns how many it took (0 while it is full).  A failure sets
-  // status() and returns 0; so does a device that has taken nothing for the
+  // fault() and returns 0; so does a device that has taken nothing for the
   // port's stall limit while bytes were offered (kPortWriteStalled).
   virtual size_t WriteSome(std::string_view bytes) = 0;
   // Waits up to `timeout_ms` until input has come (bytes read ahead
   // included) or, with `for_room`, until the device takes more output;
   // returns at once when either already holds.  A signal ends the wait
-  // early with nothing found.  A fault sets status() and is reported as
+  // early with nothing found.  A fault sets fault() and is reported as
   // input, so that the next read tells it; waiting for room on a device
   // that has taken nothing for the stall limit is such a fault
   // (kPortWriteStalled).
@@ -58,12 +62,12 @@ class SerialPort {
   // came, for at most `timeout_ms`.  `buffer` then holds, zero-terminated,
   // what this read received.  Returns the number of bytes read, or
   // kReadTimedOut when the time-out ran out first (what came before is
-  // still in the buffer).  A fault sets status() and returns at once.
+  // still in the buffer).  A fault sets fault() and returns at once.
   virtual int ReadLine(char* buffer, int size, int timeout_ms,
                        char terminator) = 0;
   // Reads what has come, 1 to `size` bytes, waiting up to `timeout_ms` for
   // the first (0: only what is there already).  Returns the count, or
-  // kReadTimedOut when nothing came; a fault sets status() and returns 0.
+  // kReadTimedOut when nothing came; a fault sets fault() and returns 0.
   // Bytes left over by ReadLine come first.
   virtual int ReadBytes(char* buffer, int size, int timeout_ms) = 0;
   // Waits at most `timeout_ms` until every byte handed over has left the
@@ -74,7 +78,7 @@ class SerialPort {
   // pseudo-terminal) or has gone.
   virtual int ModemLines() { return -1; }
   // State 0 drops DTR, anything else raises it.  A failure (a
-  // pseudo-terminal has no DTR) sets status().
+  // pseudo-terminal has no DTR) sets fault().
   virtual void SetDtr(int state) = 0;
   // Lets output still queued leave for a moment (at most kCloseDrainMs),
   // then restores the port's original settings and releases it (lock
@@ -83,10 +87,11 @@ class SerialPort {
   virtual void Close() = 0;
 
  protected:
-  void set_status(int16_t code) { status_ = code; }
+  void set_fault(int16_t code) { fault_ = PortFault(code); }
+  void set_fault(const Status& fault) { fault_ = fault; }  // another port's
 
  private:
-  int16_t status_ = kPortOk;
+  Status fault_;
 };
 
 }  // namespace base

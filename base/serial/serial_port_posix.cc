@@ -84,7 +84,7 @@ class PosixSerialPort : public SerialPort {
   PortReadiness AwaitReady(bool for_room, int timeout_ms) override {
     PortReadiness ready;
     if (!Usable()) {
-      set_status(kPortGone);
+      set_fault(kPortGone);
       ready.input = true;
       return ready;
     }
@@ -116,7 +116,7 @@ class PosixSerialPort : public SerialPort {
                char terminator) override {
     buffer[0] = '\0';
     if (!Usable()) {
-      set_status(kPortGone);
+      set_fault(kPortGone);
       return 0;
     }
     const int64_t deadline = MonotonicMs() + timeout_ms;
@@ -138,7 +138,7 @@ class PosixSerialPort : public SerialPort {
 
   int ReadBytes(char* buffer, int size, int timeout_ms) override {
     if (!Usable()) {
-      set_status(kPortGone);
+      set_fault(kPortGone);
       return 0;
     }
     const int64_t deadline = MonotonicMs() + timeout_ms;
@@ -169,7 +169,7 @@ class PosixSerialPort : public SerialPort {
 
   void SetDtr(int state) override {
     if (!Usable()) {
-      set_status(kPortGone);
+      set_fault(kPortGone);
       return;
     }
     int bits = TIOCM_DTR;
@@ -205,7 +205,7 @@ class PosixSerialPort : public SerialPort {
 
   // Waits up to `left_ms` for input, lets it gather for `gather_ms` once it
   // came, and appends it to pending_.  kNone: nothing came (or a signal
-  // cut the wait short); kFault: status() is set.
+  // cut the wait short); kFault: fault() is set.
   Input AwaitInput(int64_t left_ms, int64_t gather_ms) {
     pollfd p{fd_, POLLIN, 0};
     const int ready = poll(&p, 1, static_cast<int>(left_ms));
@@ -242,10 +242,10 @@ class PosixSerialPort : public SerialPort {
   }
 
   // Hands the device what it takes of `bytes` now.  Returns the count, 0
-  // when it is full, or -1 after a fault or the stall limit (status() set).
+  // when it is full, or -1 after a fault or the stall limit (fault() set).
   ssize_t TryWrite(std::string_view bytes) {
     if (!Usable()) {
-      set_status(kPortGone);
+      set_fault(kPortGone);
       return -1;
     }
     if (bytes.empty()) return 0;
@@ -274,14 +274,14 @@ class PosixSerialPort : public SerialPort {
   }
 
   // A write found the device full: starts the stall clock.  Returns false
-  // (status() set to kPortWriteStalled) once the clock has run for the
+  // (fault() set to kPortWriteStalled) once the clock has run for the
   // stall limit, true before.
   bool StillWithinStallLimit() {
     if (stall_limit_ms_ <= 0) return true;
     const int64_t now = MonotonicMs();
     if (full_since_ms_ < 0) full_since_ms_ = now;
     if (now - full_since_ms_ < stall_limit_ms_) return true;
-    set_status(kPortWriteStalled);
+    set_fault(kPortWriteStalled);
     return false;
   }
 
@@ -292,9 +292,9 @@ class PosixSerialPort : public SerialPort {
   void Fail(int error, int16_t code) {
     if (code == kPortGone || DeviceGone(error)) {
       gone_ = true;
-      set_status(kPortGone);
+      set_fault(kPortGone);
     } else {
-      set_status(code);
+      set_fault(code);
     }
   }
 

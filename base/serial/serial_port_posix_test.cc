@@ -117,7 +117,7 @@ TEST_F(PtyPortTest, ReadsRawBytesWithATimeOut) {
   close(pty_.master);
   pty_.master = -1;
   EXPECT_EQ(port().ReadBytes(bytes, sizeof bytes, 60000), 0);
-  EXPECT_EQ(port().status(), kPortGone);
+  EXPECT_EQ(port().fault().detail(), kPortGone);
 }
 
 TEST_F(PtyPortTest, SendsEveryByteAsItStands) {
@@ -127,7 +127,7 @@ TEST_F(PtyPortTest, SendsEveryByteAsItStands) {
   EXPECT_EQ(ReadFor(pty_.master, 200), "ATQ0V1\r+++");
   port().SendText(big);
   EXPECT_EQ(ReadFor(pty_.master, 500), big);
-  EXPECT_EQ(port().status(), kPortOk);
+  EXPECT_TRUE(port().fault().ok());
 }
 
 // Reads from `fd` until `size` bytes came, or nothing came for 2 s.
@@ -150,7 +150,7 @@ TEST_F(PtyPortTest, SendTextWaitsWhileTheLineIsFull) {
   std::thread reader([&] { got = ReadUntil(pty_.master, big.size()); });
   port().SendText(big);
   reader.join();
-  EXPECT_EQ(port().status(), kPortOk);
+  EXPECT_TRUE(port().fault().ok());
   EXPECT_TRUE(got == big) << got.size() << " of " << big.size() << " bytes came";
 }
 
@@ -177,23 +177,23 @@ TEST(PtyPortStallTest, WritesToAFullLineFailOnceItStalledForTheLimit) {
     if (n == 0) usleep(20 * 1000);
   }
   EXPECT_GT(taken, 0u);
-  EXPECT_EQ(port.status(), kPortOk);
+  EXPECT_TRUE(port.fault().ok());
   EXPECT_FALSE(port.AwaitReady(true, 50).room);
   port.SendText(chunk);  // waits out the rest of the limit
-  EXPECT_EQ(port.status(), kPortWriteStalled);
-  port.ClearStatus();
+  EXPECT_EQ(port.fault().detail(), kPortWriteStalled);
+  port.ClearFault();
   EXPECT_EQ(port.WriteSome(chunk), 0u);
-  EXPECT_EQ(port.status(), kPortWriteStalled) << "still nothing went";
-  port.ClearStatus();
+  EXPECT_EQ(port.fault().detail(), kPortWriteStalled) << "still nothing went";
+  port.ClearFault();
   const PortReadiness waited = port.AwaitReady(true, 50);  // a wait for room counts too
   EXPECT_FALSE(waited.room);
   EXPECT_TRUE(waited.input) << "the fault, for the next read";
-  EXPECT_EQ(port.status(), kPortWriteStalled);
+  EXPECT_EQ(port.fault().detail(), kPortWriteStalled);
   EXPECT_GE(ReadUntil(pty.master, taken).size(), 4000u);
   EXPECT_TRUE(port.AwaitReady(true, 2000).room);
-  port.ClearStatus();
+  port.ClearFault();
   EXPECT_GT(port.WriteSome("AT\r"), 0u);
-  EXPECT_EQ(port.status(), kPortOk);
+  EXPECT_TRUE(port.fault().ok());
 }
 
 // AwaitReady: input (read ahead or not yet read), room, a gone device.
@@ -213,7 +213,7 @@ TEST_F(PtyPortTest, AwaitReadyTellsInputRoomAndAGoneDevice) {
   EXPECT_TRUE(port().AwaitReady(true, 60000).input);
   char byte;
   EXPECT_EQ(port().ReadBytes(&byte, 1, 0), 0);
-  EXPECT_EQ(port().status(), kPortGone);
+  EXPECT_EQ(port().fault().detail(), kPortGone);
 }
 
 TEST_F(PtyPortTest, ReadsLineByLineNeverPastTheBuffer) {
@@ -227,7 +227,7 @@ TEST_F(PtyPortTest, ReadsLineByLineNeverPastTheBuffer) {
       {kReadTimedOut, ""},
   };
   for (const auto& e : expected) EXPECT_EQ(Read(100), e);
-  EXPECT_EQ(port().status(), kPortOk);
+  EXPECT_TRUE(port().fault().ok());
 }
 
 TEST_F(PtyPortTest, PurgeInputDiscardsWhatWasNotYetRead) {
@@ -242,9 +242,9 @@ TEST_F(PtyPortTest, PurgeInputDiscardsWhatWasNotYetRead) {
 }
 
 TEST_F(PtyPortTest, DtrDropOnAPseudoTerminalSetsTheStatus) {
-  port().ClearStatus();
+  port().ClearFault();
   port().SetDtr(0);
-  EXPECT_EQ(port().status(), kPortNoDtr);
+  EXPECT_EQ(port().fault().detail(), kPortNoDtr);
 }
 
 TEST_F(PtyPortTest, LockHeldWhileOpenAndRemovedOnClose) {
@@ -265,14 +265,14 @@ TEST_F(PtyPortTest, VanishedDeviceFailsReadsAtOnce) {
   close(pty_.master);
   pty_.master = -1;
   for (int i = 0; i < 3; ++i) {
-    port().ClearStatus();
+    port().ClearFault();
     EXPECT_EQ(Read(60000).first, 0);
-    EXPECT_EQ(port().status(), kPortGone);
+    EXPECT_EQ(port().fault().detail(), kPortGone);
   }
-  port().ClearStatus();
+  port().ClearFault();
   port().SendText("ATH0\r");
   port().SetDtr(0);
-  EXPECT_EQ(port().status(), kPortGone);
+  EXPECT_EQ(port().fault().detail(), kPortGone);
   port().Close();
   EXPECT_FALSE(std::filesystem::exists(LockPath()));
 }

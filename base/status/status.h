@@ -17,6 +17,7 @@ enum class StatusCode {
   kCannotWrite,  // a save step failed (rename, open, write, flush)
   kNoInput,      // the user's input ended while a question waited
   kInternal,     // a platform service failed in an unexpected way
+  kPortFault,    // a serial port operation failed (detail(): which fault)
 };
 
 class Status {
@@ -24,15 +25,22 @@ class Status {
   Status() = default;
   Status(StatusCode code, std::string message)
       : code_(code), message_(std::move(message)) {}
+  // With `detail`: a finer code of the library that failed, for a caller
+  // whose own rules are written in such codes (a serial port's fault).
+  Status(StatusCode code, std::string message, int detail)
+      : code_(code), message_(std::move(message)), detail_(detail) {}
   static Status Ok() { return Status(); }
 
   bool ok() const { return code_ == StatusCode::kOk; }
   StatusCode code() const { return code_; }
   const std::string& message() const { return message_; }
+  // The finer code given with the failure; 0 when none was given.
+  int detail() const { return detail_; }
 
  private:
   StatusCode code_ = StatusCode::kOk;
   std::string message_;
+  int detail_ = 0;
 };
 
 // Returns a failed Status of `code` whose message is `what`, ": " and the

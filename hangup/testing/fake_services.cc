@@ -68,7 +68,7 @@ void FakePort::SendText(std::string_view text) {
 size_t FakePort::WriteSome(std::string_view bytes) {
   if (Vanished()) {
     NoteUse();
-    set_status(base::kPortGone);
+    set_fault(base::kPortGone);
     return 0;
   }
   SendText(bytes);
@@ -79,7 +79,7 @@ base::PortReadiness FakePort::AwaitReady(bool for_room, int timeout_ms) {
   NoteUse();
   base::PortReadiness ready;
   if (Vanished()) {
-    set_status(base::kPortGone);
+    set_fault(base::kPortGone);
     ready.input = true;
     return ready;
   }
@@ -98,12 +98,12 @@ base::PortReadiness FakePort::AwaitReady(bool for_room, int timeout_ms) {
 
 bool FakePort::ReadFails() {
   if (!failing_reads_.empty()) {
-    set_status(failing_reads_.front());
+    set_fault(failing_reads_.front());
     failing_reads_.erase(failing_reads_.begin());
     return true;
   }
   if (Vanished()) {
-    set_status(base::kPortGone);
+    set_fault(base::kPortGone);
     return true;
   }
   return false;
@@ -135,7 +135,7 @@ int FakePort::ReadLine(char* buffer, int size, int timeout_ms,
     if (!next) {
       clock_->AdvanceTo(limit);
       if (vanishes) {
-        set_status(base::kPortGone);
+        set_fault(base::kPortGone);
         return n;
       }
       return base::kReadTimedOut;
@@ -157,7 +157,7 @@ int FakePort::ReadBytes(char* buffer, int size, int timeout_ms) {
   if (!received_.empty()) return received_.TakeBytes(buffer, size);
   clock_->AdvanceTo(limit);
   if (vanishes) {
-    set_status(base::kPortGone);
+    set_fault(base::kPortGone);
     return 0;
   }
   return base::kReadTimedOut;
@@ -167,9 +167,9 @@ void FakePort::SetDtr(int state) {
   NoteUse();
   log_->push_back("dtr " + std::to_string(state));
   if (Vanished()) {
-    set_status(base::kPortGone);
+    set_fault(base::kPortGone);
   } else if (refuse_dtr_) {
-    set_status(base::kPortNoDtr);
+    set_fault(base::kPortNoDtr);
   }
 }
 

@@ -81,8 +81,8 @@ class FakePort : public base::SerialPort {
 
   // The device refuses DTR changes, as a pseudo-terminal does.
   void RefuseDtr() { refuse_dtr_ = true; }
-  // The next read fails with `status` (the port stays usable).
-  void FailNextRead(int16_t status) { failing_reads_.push_back(status); }
+  // The next read fails with the fault `code` (the port stays usable).
+  void FailNextRead(int16_t code) { failing_reads_.push_back(code); }
   // From `time` on the device is gone: every read fails at once.
   void VanishAt(uint32_t time) { vanish_at_ = time; }
 
@@ -102,7 +102,7 @@ class FakePort : public base::SerialPort {
   void Arrive();
   // The next time something arrives, if it is not after `limit`.
   std::optional<uint32_t> NextArrival(uint32_t limit) const;
-  // Before a read: the fault it is to fail with, if any (status() set).
+  // Before a read: the fault it is to fail with, if any (fault() set).
   bool ReadFails();
   // The read's end: the time-out's, or earlier when the device vanishes
   // meanwhile; `vanishes` tells which.

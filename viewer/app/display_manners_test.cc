@@ -8,12 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "testing/child_process.h"
+#include "testkit/child_process.h"
 #include "testing/run_process.h"
-#include "testing/temp_dir.h"
+#include "testkit/scratch.h"
 
 namespace tabview {
 namespace {
+
+using base::testkit::ScratchFolder;
+using base::testkit::RunOnTerminal;
+using base::testkit::TerminalStep;
+using base::testkit::ChildOutcome;
 
 const std::string kExample = std::string(VIEWER_SOURCE_DIR) + "/../examples/example.tab";
 const char kNoGraphics[] = "Graphics screenmode required to display charts.";
@@ -32,7 +37,7 @@ std::function<int()> TabviewWith(std::vector<std::string> env) {
 }
 
 TEST(DisplayMannersTest, AWindowNeedsADesktopThatAnswers) {
-  TempDir dir;
+  ScratchFolder dir;
   dir.Write("file", "");
   const struct {
     std::vector<std::string> env;
@@ -102,7 +107,7 @@ TEST(DisplayMannersTest, AutoDrawsOnlyOnATerminalThatIsNamedAndAnswers) {
 }
 
 TEST(DisplayMannersTest, PicturesDoNotWaitForKeysOnATerminal) {
-  TempDir dir;
+  ScratchFolder dir;
   const ChildOutcome run =
       RunOnTerminal(TabviewWith({"TERM=xterm", "TABVIEW_DISPLAY=png:" + dir.path()}), {});
   ASSERT_TRUE(run.finished) << "waited for a key: " << run.screen;

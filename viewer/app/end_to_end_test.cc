@@ -13,12 +13,14 @@
 #include "display/screen_entries.h"
 #include "testing/run_process.h"
 #include "testing/table_writer.h"
-#include "testing/temp_dir.h"
+#include "testkit/scratch.h"
 
 namespace tabview {
 namespace {
 
-ProcessResult Tabview(const TempDir& dir, std::vector<std::string> args,
+using base::testkit::ScratchFolder;
+
+ProcessResult Tabview(const ScratchFolder& dir, std::vector<std::string> args,
                       std::vector<std::string> env = {}) {
   args.insert(args.begin(), TABVIEW_BINARY);
   // The display with only the text screen, unless a case names another:
@@ -51,7 +53,7 @@ const std::string kSummary =
 const std::string kUnknown = "Unknown vantor.tab item:\n    7.00  Q\u2190[\n";
 
 TEST(EndToEndTest, TextOnlySummaryByteForByte) {
-  TempDir dir;
+  ScratchFolder dir;
   dir.Write("Run1.TAB", kTable);
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"run1", "/t"}, {"/T", "RUN1"}, {"run1/T"}, {"RUN1.TAB", "/T"}}) {
@@ -63,7 +65,7 @@ TEST(EndToEndTest, TextOnlySummaryByteForByte) {
 }
 
 TEST(EndToEndTest, PathsWithSlashTAreNames) {
-  TempDir dir;
+  ScratchFolder dir;
   ASSERT_EQ(mkdir((dir / "tests").c_str(), 0755), 0);
   dir.Write("tests/t1.tab", kTable);
   const ProcessResult r = Tabview(dir, {"Tests/T1", "/T"});
@@ -73,7 +75,7 @@ TEST(EndToEndTest, PathsWithSlashTAreNames) {
 }
 
 TEST(EndToEndTest, WithoutGraphicsTheDefaultTableEndsWithTheMessage) {
-  TempDir dir;
+  ScratchFolder dir;
   dir.Write("vantor.tab", kTable);
   const ProcessResult r = Tabview(dir, {});
   EXPECT_EQ(r.exit_status, 0);
@@ -95,7 +97,7 @@ class DisplayModuleTest : public ::testing::Test {
     args.insert(args.begin(), alone_);
     return RunProcess(args, dir_.path(), env);
   }
-  TempDir dir_;
+  ScratchFolder dir_;
   const std::string alone_ = dir_ / "tabview";
 };
 
@@ -146,7 +148,7 @@ TEST_F(DisplayModuleTest, AModuleOfAnotherBuildIsRefused) {
 // Names of the table that are no ordinary file: missing, never opened, so
 // a FIFO cannot make the run wait (the child is killed after a deadline).
 TEST(EndToEndTest, DirectoryOrFifoNamedLikeATable) {
-  TempDir dir;
+  ScratchFolder dir;
   ASSERT_EQ(mkfifo((dir / "vantor.tab").c_str(), 0644), 0);
   ASSERT_EQ(mkdir((dir / "RUN1.tab").c_str(), 0755), 0);
   const struct {
@@ -168,7 +170,7 @@ TEST(EndToEndTest, DirectoryOrFifoNamedLikeATable) {
 }
 
 TEST(EndToEndTest, FailuresAndTheirExitStatuses) {
-  TempDir dir;
+  ScratchFolder dir;
   dir.Write("short.tab", std::string(239, ' '));
   dir.Write("long.tab", std::string(262380, ' '));
   dir.Write("largest.tab", WithLength(MakeTable({}, PaddedTo({}, 32767)), 262379));
@@ -209,7 +211,7 @@ TEST(EndToEndTest, FailuresAndTheirExitStatuses) {
 // --help, -h and --version only as the sole argument; any other command
 // line names a table as before.
 TEST(EndToEndTest, HelpAndVersionAsTheSoleArgument) {
-  TempDir dir;
+  ScratchFolder dir;
   dir.Write("-h.tab", kTable);
   const ProcessResult help = Tabview(dir, {"--help"});
   EXPECT_EQ(help.exit_status, 0);
@@ -227,7 +229,7 @@ TEST(EndToEndTest, HelpAndVersionAsTheSoleArgument) {
 }
 
 TEST(EndToEndTest, LostStandardOutputIsAnError) {
-  TempDir dir;
+  ScratchFolder dir;
   dir.Write("vantor.tab", kTable);
   const ProcessResult r =
       RunProcess({"/bin/sh", "-c", std::string(TABVIEW_BINARY) + " /T >/dev/full"}, dir.path());
@@ -237,7 +239,7 @@ TEST(EndToEndTest, LostStandardOutputIsAnError) {
 
 // The bundled example is made from its record list by make_table.
 TEST(EndToEndTest, MakeTableRebuildsTheExample) {
-  TempDir dir;
+  ScratchFolder dir;
   const std::string examples = std::string(VIEWER_SOURCE_DIR) + "/../examples";
   const ProcessResult made = RunProcess(
       {MAKE_TABLE_BINARY, examples + "/example.txt", dir / "example.tab"}, dir.path());

@@ -8,18 +8,20 @@
 
 #include "testing/run_process.h"
 #include "testing/table_writer.h"
-#include "testing/temp_dir.h"
+#include "testkit/scratch.h"
 
 namespace tabview {
 namespace {
 
-ProcessResult Tabview(const TempDir& dir, std::vector<std::string> args) {
+using base::testkit::ScratchFolder;
+
+ProcessResult Tabview(const ScratchFolder& dir, std::vector<std::string> args) {
   args.insert(args.begin(), TABVIEW_BINARY);
   return RunProcess(args, dir.path(), {"TABVIEW_DISPLAY=text"});
 }
 
 TEST(JsonOutputTest, TheDocumentHoldsTheFiguresOfTheSummary) {
-  TempDir dir;
+  ScratchFolder dir;
   const std::string examples = std::string(VIEWER_SOURCE_DIR) + "/../examples/example.tab";
   const struct {
     const char* name;
@@ -62,7 +64,7 @@ TEST(JsonOutputTest, TheDocumentHoldsTheFiguresOfTheSummary) {
 }
 
 TEST(JsonOutputTest, StandardOutputHoldsTheDocumentOrNothing) {
-  TempDir dir;
+  ScratchFolder dir;
   dir.Write("short.tab", std::string(239, ' '));
   const struct {
     std::vector<std::string> args;
@@ -88,7 +90,7 @@ TEST(JsonOutputTest, StandardOutputHoldsTheDocumentOrNothing) {
 // measures them; every way of running says so once on standard error, and
 // standard output is what it was.
 TEST(JsonOutputTest, RecordsTooFastForTheGridAtFullResolution) {
-  TempDir dir;
+  ScratchFolder dir;
   dir.Write("fast.tab", MakeTable({"fast", "", ""},
                                   PaddedTo({{1000, "BSI"}, {1003, "CSI"}, {1004, "CSI"}, {1004, "ESI"},
                                             {1004, "BSC"}, {1012, "CSC"}, {1070, "CSC"},

@@ -12,13 +12,19 @@
 
 #include "core/save_dialogue.h"
 #include "core/status.h"
-#include "testing/child_process.h"
+#include "testkit/child_process.h"
 #include "testing/table_writer.h"
-#include "testing/temp_dir.h"
+#include "testkit/scratch.h"
 #include "app/run_save_dialogue.h"
 
 namespace tabview {
 namespace {
+
+using base::testkit::ScratchFolder;
+using base::testkit::RunOnTerminal;
+using base::testkit::RunOnPipes;
+using base::testkit::TerminalStep;
+using base::testkit::ChildOutcome;
 
 const char kAsk[] = "Save results to file (Y/N)?";
 const char kName[] = "Filename ( .TAB used as ext.) ?";
@@ -39,7 +45,7 @@ std::string Saved(std::string header) {
 }
 
 // What the program does after the chart screens, in the scratch directory.
-std::function<int()> Dialogue(const TempDir& dir) {
+std::function<int()> Dialogue(const ScratchFolder& dir) {
   std::string path = dir.path();
   return [path] {
     if (chdir(path.c_str()) != 0) return 99;
@@ -135,7 +141,7 @@ std::vector<IoCase> Cases() {
   };
 }
 
-void Prepare(const TempDir& dir) {
+void Prepare(const ScratchFolder& dir) {
   dir.Write("vantor.tab", Table());
   dir.Write("other.tab", "other");
 }
@@ -152,7 +158,7 @@ void ExpectShown(const std::string& screen, const IoCase& c, const char* path) {
 
 TEST(SaveDialogueIoTest, ScriptedInputThroughAPipe) {
   for (const IoCase& c : Cases()) {
-    TempDir dir;
+    ScratchFolder dir;
     Prepare(dir);
     std::string input;
     for (const std::string& line : c.lines) input += line + "\n";
@@ -177,7 +183,7 @@ TEST(SaveDialogueIoTest, ScriptedInputThroughAPipe) {
 
 TEST(SaveDialogueIoTest, TypedAtATerminal) {
   for (const IoCase& c : Cases()) {
-    TempDir dir;
+    ScratchFolder dir;
     Prepare(dir);
     std::string keys;
     for (const std::string& line : c.lines) keys += line + "\r";
@@ -206,8 +212,8 @@ TEST(SaveDialogueIoTest, TypedAtATerminal) {
 }
 
 TEST(SaveDialogueIoTest, SavesToAnotherFileSystem) {
-  TempDir dir;
-  TempDir there("/dev/shm");
+  ScratchFolder dir;
+  ScratchFolder there("/dev/shm");
   struct stat a, b;
   if (stat(dir.path().c_str(), &a) != 0 || stat(there.path().c_str(), &b) != 0 ||
       a.st_dev == b.st_dev) {
@@ -222,7 +228,7 @@ TEST(SaveDialogueIoTest, SavesToAnotherFileSystem) {
 }
 
 TEST(SaveDialogueIoTest, TerminalLineEditing) {
-  TempDir dir;
+  ScratchFolder dir;
   Prepare(dir);
   const std::string long_line(260, 'L');
   // Backspace in both forms, an arrow key, a tab, then a line too long.
@@ -266,7 +272,7 @@ TEST(SaveDialogueIoTest, TheProgramLeavesFunctionKeysOutOfTheName) {
   const std::string saved = std::string("x") + std::string(79, ' ') + table.substr(80);
   for (const auto& c : cases) {
     for (bool terminal : {true, false}) {
-      TempDir dir, pictures;
+      ScratchFolder dir, pictures;
       dir.Write("vantor.tab", table);
       std::string path = dir.path(), display = "png:" + pictures.path();
       auto program = [path, display] {
@@ -299,7 +305,7 @@ TEST(SaveDialogueIoTest, SignalsRestoreTheTerminal) {
       {"SIGHUP at the name", {kName, 1, "", SIGHUP}, SIGHUP},
   };
   for (const SignalCase& c : cases) {
-    TempDir dir;
+    ScratchFolder dir;
     Prepare(dir);
     ChildOutcome run = RunOnTerminal(Dialogue(dir), {{kAsk, 1, "y\rrun2\r"}, c.step});
     ASSERT_TRUE(run.finished) << c.name;

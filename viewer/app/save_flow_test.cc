@@ -13,9 +13,9 @@
 
 #include "core/save_dialogue.h"
 #include "platform/terminal_text_out.h"
-#include "testing/child_process.h"
+#include "testkit/child_process.h"
 #include "testing/fake_display.h"
-#include "testing/temp_dir.h"
+#include "testkit/scratch.h"
 #include "testing/table_writer.h"
 #include "app/viewer_app.h"
 #include "app/run_save_dialogue.h"
@@ -23,6 +23,10 @@
 
 namespace tabview {
 namespace {
+
+using base::testkit::ScratchFolder;
+using base::testkit::RunOnPipes;
+using base::testkit::ChildOutcome;
 
 std::string Table() {
   return MakeTable({"Run of 22 December", "Modem A to modem B", "2400 bit/s"},
@@ -47,7 +51,7 @@ TEST(SaveFlowTest, TheTableLoadedIsSavedOnlyWithoutATableName) {
       {"text only", "/T", {{"VANTOR.TAB", Table()}}},
   };
   for (const FlowCase& c : cases) {
-    TempDir dir;
+    ScratchFolder dir;
     dir.Write("VANTOR.TAB", Table());
     std::string path = dir.path();
     std::string tail = c.tail;
@@ -78,7 +82,7 @@ TEST(SaveFlowTest, TheTableLoadedIsSavedOnlyWithoutATableName) {
 // The built program, when this build has a display with graphics modes
 // (TABVIEW_DISPLAY=png:DIR); skipped where it has none yet.
 TEST(SaveFlowTest, TheProgramSavesTheDefaultTable) {
-  TempDir dir;
+  ScratchFolder dir;
   dir.Write("Vantor.Tab", Table());
   std::string path = dir.path();
   ChildOutcome run = RunOnPipes(

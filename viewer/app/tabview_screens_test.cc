@@ -13,10 +13,12 @@
 
 #include "testing/run_process.h"
 #include "testing/table_writer.h"
-#include "testing/temp_dir.h"
+#include "testkit/scratch.h"
 
 namespace tabview {
 namespace {
+
+using base::testkit::ScratchFolder;
 
 namespace fs = std::filesystem;
 
@@ -69,7 +71,7 @@ class TabviewScreensTest : public ::testing::Test {
     return RunProcess({TABVIEW_BINARY, table, "/T"}, dir_.string()).out;
   }
 
-  TempDir tmp_;
+  ScratchFolder tmp_;
   const fs::path dir_ = tmp_.path();
 };
 

@@ -14,12 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "testing/child_process.h"
+#include "testkit/child_process.h"
 #include "testing/run_process.h"
-#include "testing/temp_dir.h"
+#include "testkit/scratch.h"
 
 namespace tabview {
 namespace {
+
+using base::testkit::ScratchFolder;
+using base::testkit::RunOnTerminal;
+using base::testkit::ChildOutcome;
 
 const std::string kExample = std::string(VIEWER_SOURCE_DIR) + "/../examples/example.tab";
 
@@ -109,7 +113,7 @@ TEST(TerminalKitty, ScreensArePngPicturesOfThePngDisplaysPixels) {
   const std::vector<Picture> kitty = KittyPictures(run.screen);
   ASSERT_EQ(kitty.size(), 2u);
 
-  TempDir dir;
+  ScratchFolder dir;
   const ProcessResult png = RunProcess({TABVIEW_BINARY, kExample}, dir.path(),
                                        {"TABVIEW_DISPLAY=png:" + dir.path()});
   ASSERT_EQ(png.exit_status, 0) << png.err;

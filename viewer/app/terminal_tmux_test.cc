@@ -11,12 +11,14 @@
 #include "core/framebuffer.h"
 #include "screens/terminal_render.h"
 #include "testing/run_process.h"
-#include "testing/temp_dir.h"
+#include "testkit/scratch.h"
 #include "testing/test_screen.h"
 #include "testing/tmux_session.h"
 
 namespace tabview {
 namespace {
+
+using base::testkit::ScratchFolder;
 
 constexpr int kCols = 80, kRows = 30;
 
@@ -121,7 +123,7 @@ TEST_F(TerminalInTmux, SymbolScreensShowTextAndColumnsThenTheTerminalComesBack) 
 }
 
 TEST_F(TerminalInTmux, SignalsAndCrashesRestoreTheTerminal) {
-  TempDir dir;
+  ScratchFolder dir;
   const std::string pid_file = dir / "pid";
   for (std::string how : {"C-c", "SIGTERM", "SIGHUP", "abort", "segv"}) {
     SCOPED_TRACE(how);

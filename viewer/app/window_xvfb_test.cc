@@ -13,12 +13,14 @@
 
 #include "core/framebuffer.h"
 #include "testing/run_process.h"
-#include "testing/temp_dir.h"
+#include "testkit/scratch.h"
 #include "testing/test_screen.h"
 #include "testing/xvfb_server.h"
 
 namespace tabview {
 namespace {
+
+using base::testkit::ScratchFolder;
 
 // A program running in the background with its output in a file.
 class Background {
@@ -136,7 +138,7 @@ class WindowOnXvfb : public ::testing::Test {
   }
 
   std::unique_ptr<XvfbServer> xvfb;
-  TempDir tmp;
+  ScratchFolder tmp;
   const std::string dir = tmp.path();
 };
 

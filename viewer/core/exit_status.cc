@@ -11,7 +11,8 @@ int ExitCodeFor(const base::Status& status) {
     case StatusCode::kCannotRead: return kExitCannotRead;
     case StatusCode::kCannotWrite: return kExitCannotWrite;
     case StatusCode::kNoInput: return kExitOk;
-    case StatusCode::kInternal: return kExitInternal;
+    case StatusCode::kInternal:
+    case StatusCode::kPortFault: return kExitInternal;  // no port in the viewer
   }
   return kExitInternal;
 }

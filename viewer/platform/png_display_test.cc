@@ -10,10 +10,12 @@
 #include "core/framebuffer.h"
 #include "core/screen_mode.h"
 #include "display/png_image.h"
-#include "testing/temp_dir.h"
+#include "testkit/scratch.h"
 
 namespace tabview {
 namespace {
+
+using base::testkit::ScratchFolder;
 
 Framebuffer ScreenOf(uint8_t colour) {
   Framebuffer f(*FindScreenMode(12));
@@ -30,7 +32,7 @@ std::string PngOf(const Framebuffer& f) {
 // A picture written over an earlier one, and into a fresh name: the new
 // bytes under the name, nothing else left beside it.
 TEST(PngDisplayTest, ReplacesAnEarlierPictureWholeAndLeavesNothingBeside) {
-  TempDir dir;
+  ScratchFolder dir;
   std::set<std::string> told;
   auto display = MakePngDisplay(dir.path(), [&](const std::string& p) { told.insert(p); });
   ASSERT_TRUE(display->Show(ScreenOf(1), "screen-1").ok());
@@ -44,7 +46,7 @@ TEST(PngDisplayTest, ReplacesAnEarlierPictureWholeAndLeavesNothingBeside) {
 
 // A name held by something other than a picture file fails and keeps it.
 TEST(PngDisplayTest, ANameHeldByAFolderFailsAndStaysAsItWas) {
-  TempDir dir;
+  ScratchFolder dir;
   ASSERT_EQ(mkdir((dir / "screen-1.png").c_str(), 0755), 0);
   dir.Write("screen-1.png/inside", "kept");
   auto display = MakePngDisplay(dir.path(), nullptr);

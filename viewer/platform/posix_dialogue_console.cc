@@ -11,7 +11,7 @@
 #include "platform/posix_dialogue_console.h"
 #include "core/line_editor.h"
 #include "files/posix_files.h"
-#include "platform/posix_terminal_guard.h"
+#include "guard/exit_guard.h"
 
 namespace tabview {
 
@@ -30,7 +30,7 @@ PosixDialogueConsole::~PosixDialogueConsole() { LeaveLineMode(); }
 
 void PosixDialogueConsole::EnterLineMode() {
   if (line_mode_ || !in_is_terminal_) return;
-  TerminalHold hold;
+  base::TerminalHold hold;
   if (tcgetattr(in_fd_, &hold.saved) != 0) {
     in_is_terminal_ = false;  // read it as plain lines then
     return;
@@ -41,14 +41,14 @@ void PosixDialogueConsole::EnterLineMode() {
   hold.held.c_cc[VMIN] = 1;
   hold.held.c_cc[VTIME] = 0;
   bool modes_set = false;
-  if (!TakeTerminal(hold, &modes_set).ok()) return;
+  if (!base::TakeTerminal(hold, &modes_set).ok()) return;
   line_mode_ = true;
   if (!modes_set) LeaveLineMode();
 }
 
 void PosixDialogueConsole::LeaveLineMode() {
   if (!line_mode_) return;
-  GiveTerminalBack();
+  base::GiveTerminalBack();
   line_mode_ = false;
 }
 

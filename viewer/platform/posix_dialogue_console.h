@@ -13,10 +13,10 @@ namespace tabview {
 // construction on, the terminal is in non-canonical mode without its own
 // echo, and lines are read through LineEditor, with the time between the
 // bytes (which tells a lone Escape from a key's sequence), echoing what it
-// accepts; the
-// terminal's settings come back when the console is destroyed and, through
-// the terminal guard (posix_terminal_guard.h), on every other way out (a
-// stop by Ctrl-Z gives them back until the program continues).  Otherwise plain lines are read:
+// accepts; the terminal's settings come back when the console is destroyed
+// and, through the exit guard (guard/exit_guard.h), on every other way out
+// (a stop by Ctrl-Z gives them back until the program continues).
+// Otherwise plain lines are read:
 // the bytes up to a line feed, carriage returns dropped, edited the same way
 // without echo and with no time between the bytes; a last line without a
 // line feed counts.

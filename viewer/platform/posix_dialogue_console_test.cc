@@ -7,11 +7,13 @@
 #include <string>
 
 #include "core/dialogue_console.h"
-#include "testing/pty_child.h"
+#include "testkit/pty_child.h"
 #include "platform/posix_dialogue_console.h"
 
 namespace tabview {
 namespace {
+
+using base::testkit::PtyChild;
 
 TEST(PosixDialogueConsoleTest, CtrlZGivesTheTerminalBackUntilTheProgramContinues) {
   PtyChild child([](int slave) {

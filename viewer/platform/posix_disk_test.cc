@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "core/disk.h"
-#include "testing/temp_dir.h"
+#include "testkit/scratch.h"
 #include "platform/posix_disk.h"
 
 namespace tabview {
 namespace {
+
+using base::testkit::ScratchFolder;
 
 class PosixDiskTest : public ::testing::Test {
  protected:
@@ -29,7 +31,7 @@ class PosixDiskTest : public ::testing::Test {
     ASSERT_EQ(symlink("Data", (dir_ / "dlink").c_str()), 0);
   }
 
-  TempDir dir_;
+  ScratchFolder dir_;
 };
 
 TEST_F(PosixDiskTest, FindsOrdinaryFilesWithoutRegardToCase) {

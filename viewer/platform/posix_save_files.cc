@@ -6,14 +6,12 @@
 // system (EXDEV) is moved for real: the table is copied to a hidden file
 // beside the destination, flushed, read back and compared, given the
 // destination name without replacing anything, and only then is the
-// original removed.  While the copy is made, the signals that end a
-// process (Ctrl-C, SIGTERM, SIGHUP, Ctrl-\) first remove the partial copy,
-// then do what they did before.  A crash or a power loss at any point
+// original removed.  While the copy is made, the exit guard holds it: the
+// signals that end a process (Ctrl-C, SIGTERM, SIGHUP, Ctrl-\) first remove
+// the partial copy, then do what they did before.  A crash or a power loss at any point
 // leaves the original in place, and at worst a hidden copy as well
 // (".NAME.tabview-XXXXXX" beside the destination NAME).
 #include <fcntl.h>
-#include <limits.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -25,9 +23,9 @@
 
 #include "files/name_match.h"
 #include "files/posix_files.h"
+#include "guard/exit_guard.h"
 #include "platform/posix_disk.h"
 #include "platform/posix_save_files.h"
-#include "platform/posix_terminal_guard.h"
 #include "table/table_format.h"
 
 namespace tabview {
@@ -51,18 +49,6 @@ ssize_t ReadSome(int fd, char* data, size_t size, off_t offset) {
   }
 }
 
-// The hidden copy being made, for the signal handlers: its name in a buffer
-// of its own, and whether it is there to be removed.
-char g_partial_copy[PATH_MAX];
-volatile sig_atomic_t g_partial_copy_there = 0;
-CaughtSignals g_copy_signals;
-
-void RemovePartialCopy(int sig) {
-  if (g_partial_copy_there) unlink(g_partial_copy);
-  g_partial_copy_there = 0;
-  g_copy_signals.PassOn(sig);
-}
-
 // The hidden file a copy goes to, removed by the ending signals for as long
 // as this lives (one at a time).  The handlers are put back, and the file
 // is no longer removed by a signal, when it is destroyed or Keep() says so.
@@ -76,37 +62,21 @@ class PartialCopy {
   // Creates a new file from the mkostemp pattern `pattern`; its descriptor,
   // or -1 with errno set (nothing created).
   int Create(const std::string& pattern) {
-    if (pattern.size() >= sizeof g_partial_copy) {
-      errno = ENAMETOOLONG;
-      return -1;
-    }
-    g_copy_signals.Catch(kEndingSignals, RemovePartialCopy);
-    caught_ = true;
-    // No signal between the file's creation and its handlers knowing it.
-    sigset_t ending, before;
-    sigemptyset(&ending);
-    for (int sig : kEndingSignals) sigaddset(&ending, sig);
-    sigprocmask(SIG_BLOCK, &ending, &before);
-    std::memcpy(g_partial_copy, pattern.c_str(), pattern.size() + 1);
-    const int fd = mkostemp(g_partial_copy, O_CLOEXEC);
-    const int err = errno;
-    if (fd >= 0) g_partial_copy_there = 1;
-    path_ = g_partial_copy;
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    errno = err;
+    path_ = pattern;
+    const int fd = base::CreateGuardedTempFile(path_.data());
+    guarded_ = fd >= 0;
     return fd;
   }
   const std::string& path() const { return path_; }
 
   // From now on a signal leaves the file (or what has its name) alone.
   void Keep() {
-    g_partial_copy_there = 0;
-    if (caught_) g_copy_signals.Release();
-    caught_ = false;
+    if (guarded_) base::UnguardTempFile();
+    guarded_ = false;
   }
 
  private:
-  bool caught_ = false;
+  bool guarded_ = false;
   std::string path_;
 };
 

@@ -15,11 +15,13 @@
 #include <string>
 
 #include "table/table_format.h"
-#include "testing/temp_dir.h"
+#include "testkit/scratch.h"
 #include "platform/posix_save_files.h"
 
 namespace tabview {
 namespace {
+
+using base::testkit::ScratchFolder;
 
 std::string Table() {
   std::string bytes;
@@ -42,7 +44,7 @@ const LimitsCase kAllWays[] = {
 
 TEST(PosixSaveFilesTest, MovesWithoutLosingAByte) {
   for (const LimitsCase& way : kAllWays) {
-    TempDir dir;
+    ScratchFolder dir;
     dir.Write("VANTOR.TAB", Table());
     mkdir(dir.At("sub").c_str(), 0755);
     PosixSaveFiles files(way.limits);
@@ -68,7 +70,7 @@ TEST(PosixSaveFilesTest, RefusesWhatWouldReplaceOrCannotBe) {
   };
   for (const LimitsCase& way : kAllWays) {
     for (const Refusal& r : refusals) {
-      TempDir dir;
+      ScratchFolder dir;
       dir.Write("vantor.tab", Table());
       dir.Write("run2.tab", "keep me");
       mkdir(dir.At("dir.tab").c_str(), 0755);
@@ -95,8 +97,8 @@ bool OnAnotherFileSystem(const std::string& a, const std::string& b) {
 }
 
 TEST(PosixSaveFilesTest, MovesToAnotherFileSystemByCopying) {
-  TempDir here;
-  TempDir there("/dev/shm");
+  ScratchFolder here;
+  ScratchFolder there("/dev/shm");
   if (!OnAnotherFileSystem(here.path(), there.path())) GTEST_SKIP() << "no second file system";
   for (const LimitsCase& way : kAllWays) {
     here.Write("vantor.tab", Table());
@@ -111,8 +113,8 @@ TEST(PosixSaveFilesTest, MovesToAnotherFileSystemByCopying) {
 }
 
 TEST(PosixSaveFilesTest, AMoveToAnotherFileSystemNeverReplaces) {
-  TempDir here;
-  TempDir there("/dev/shm");
+  ScratchFolder here;
+  ScratchFolder there("/dev/shm");
   if (!OnAnotherFileSystem(here.path(), there.path())) GTEST_SKIP() << "no second file system";
   for (const LimitsCase& way : kAllWays) {
     for (const char* taken : {"run2.tab", "RUN2.tab"}) {
@@ -152,7 +154,7 @@ std::string LargeTable() {
 // waits after the first chunk of the copy.  Then `sig` is sent, the child is
 // told to go on, and its end is taken.  `before` is what the child had for
 // `sig` when the move began.
-KilledCopy KillDuringCopy(const TempDir& here, const TempDir& there, int sig, Before before) {
+KilledCopy KillDuringCopy(const ScratchFolder& here, const ScratchFolder& there, int sig, Before before) {
   KilledCopy result;
   here.Write("vantor.tab", LargeTable());
   int paused[2], go_on[2];
@@ -211,8 +213,8 @@ KilledCopy KillDuringCopy(const TempDir& here, const TempDir& there, int sig, Be
 }
 
 TEST(PosixSaveFilesTest, ASignalDuringTheCopyRemovesThePartialCopyThenDoesWhatItDid) {
-  TempDir here;
-  TempDir there("/dev/shm");
+  ScratchFolder here;
+  ScratchFolder there("/dev/shm");
   if (!OnAnotherFileSystem(here.path(), there.path())) GTEST_SKIP() << "no second file system";
   const std::set<std::string> nothing, moved = {"run2.tab"};
   struct Case {
@@ -252,8 +254,8 @@ TEST(PosixSaveFilesTest, ASignalDuringTheCopyRemovesThePartialCopyThenDoesWhatIt
 }
 
 TEST(PosixSaveFilesTest, AMoveByCopyingPutsTheSignalActionsBack) {
-  TempDir here;
-  TempDir there("/dev/shm");
+  ScratchFolder here;
+  ScratchFolder there("/dev/shm");
   if (!OnAnotherFileSystem(here.path(), there.path())) GTEST_SKIP() << "no second file system";
   struct sigaction before[3];
   const int sigs[3] = {SIGINT, SIGTERM, SIGHUP};
@@ -277,7 +279,7 @@ TEST(PosixSaveFilesTest, AMoveByCopyingPutsTheSignalActionsBack) {
 }
 
 TEST(PosixSaveFilesTest, WritesTheIdentifierInPlace) {
-  TempDir dir;
+  ScratchFolder dir;
   dir.Write("run2.tab", Table());
   PosixSaveFiles files;
   const std::string identifier(80, 'I');
@@ -286,7 +288,7 @@ TEST(PosixSaveFilesTest, WritesTheIdentifierInPlace) {
 }
 
 TEST(PosixSaveFilesTest, NeverCreatesTheFileForTheIdentifier) {
-  TempDir dir;
+  ScratchFolder dir;
   mkdir(dir.At("dir.tab").c_str(), 0755);
   PosixSaveFiles files;
   const std::string identifier(80, 'I');
@@ -305,7 +307,7 @@ TEST(PosixSaveFilesTest, NeverCreatesTheFileForTheIdentifier) {
 }
 
 TEST(PosixSaveFilesTest, ExistenceIsTheViewersNameMatching) {
-  TempDir dir;
+  ScratchFolder dir;
   dir.Write("RUN2.TAB", "x");
   dir.Write("Run3.tab", "x");
   dir.Write("RUN3.TAB", "x");

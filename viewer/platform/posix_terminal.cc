@@ -1,6 +1,6 @@
 // The real terminal: standard input for keys, standard output for
-// pictures.  While started, the terminal guard (posix_terminal_guard.h)
-// holds it: every way out of the process puts the terminal back, and a stop
+// pictures.  While started, the exit guard (guard/exit_guard.h) holds
+// it: every way out of the process puts the terminal back, and a stop
 // by Ctrl-Z leaves the picture until the program continues.  The handlers
 // here only use async-signal-safe calls.
 #include <errno.h>
@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/posix_terminal_guard.h"
+#include "guard/exit_guard.h"
 #include "platform/posix_terminal.h"
 
 namespace tabview {
@@ -42,6 +42,15 @@ void OnContinued() {
   Wake();
 }
 
+// Key by key input: no line editing, no echo, no flow control keys, Enter
+// read as CR; a read waits for one byte.  Ctrl-C and Ctrl-Z still signal.
+void SetKeyModes(struct termios& t) {
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+}
+
 void OnResize(int) {
   int saved_errno = errno;
   g_resized = 1;
@@ -56,7 +65,7 @@ class PosixTerminal : public TerminalIo {
       for (int fd : g_wake_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
       for (int fd : g_wake_pipe) fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
-    SetHandler(SIGWINCH, OnResize, &g_old_winch);
+    base::SetHandler(SIGWINCH, OnResize, &g_old_winch);
   }
   ~PosixTerminal() override {
     Restore();
@@ -99,8 +108,8 @@ class PosixTerminal : public TerminalIo {
   }
 
   Status Start(std::string_view enter, std::string_view leave) override {
-    if (started_ || TerminalTaken()) return Status::Ok();
-    TerminalHold hold;
+    if (started_ || base::TerminalTaken()) return Status::Ok();
+    base::TerminalHold hold;
     if (HasKeyboard() && tcgetattr(STDIN_FILENO, &hold.saved) == 0) {
       hold.modes_fd = STDIN_FILENO;
       hold.held = hold.saved;
@@ -112,7 +121,7 @@ class PosixTerminal : public TerminalIo {
     hold.leave = leave;
     hold.after_continue = OnContinued;
     bool modes_set = false;
-    Status s = TakeTerminal(hold, &modes_set);
+    Status s = base::TakeTerminal(hold, &modes_set);
     if (!s.ok()) return s;
     started_ = true;
     return Write(enter);
@@ -121,7 +130,7 @@ class PosixTerminal : public TerminalIo {
   void Restore() override {
     if (!started_) return;
     started_ = false;
-    GiveTerminalBack();
+    base::GiveTerminalBack();
   }
 
   ReadResult Read(int timeout_ms, std::string& bytes) override {

@@ -13,11 +13,13 @@
 #include <string>
 
 #include "core/terminal_io.h"
-#include "testing/pty_child.h"
+#include "testkit/pty_child.h"
 #include "platform/posix_terminal.h"
 
 namespace tabview {
 namespace {
+
+using base::testkit::PtyChild;
 
 // What the terminal has shown so far, read without waiting.
 void ReadShown(int master, std::string* shown) {

@@ -15,11 +15,13 @@
 
 #include "display/pixel_pictures.h"
 #include "display/symbol_layout.h"
-#include "testing/temp_dir.h"
+#include "testkit/scratch.h"
 #include "testing/test_screen.h"
 
 namespace tabview {
 namespace {
+
+using base::testkit::ScratchFolder;
 
 char* kEnv[] = {const_cast<char*>("TERM=xterm"), nullptr};
 
@@ -43,7 +45,7 @@ std::vector<uint8_t> NearestIndexes(const std::vector<uint8_t>& rgba, const Fram
 std::vector<uint8_t> DecodeSixel(const std::string& out, int& w, int& h) {
   size_t begin = out.find("\x1bP"), end = out.find("\x1b\\", begin);
   if (begin == std::string::npos || end == std::string::npos) return {};
-  TempDir dir;
+  ScratchFolder dir;
   const std::string six = dir / "p.six", raw = dir / "p.rgba", png = dir / "p.png";
   dir.Write("p.six", out.substr(begin, end + 2 - begin));
   std::string cmd = "sixel2png -i " + six + " -o " + png + " && convert " + png +

@@ -13,10 +13,12 @@
 
 #include "platform/posix_disk.h"
 #include "platform/posix_save_files.h"
-#include "testing/temp_dir.h"
+#include "testkit/scratch.h"
 
 namespace tabview {
 namespace {
+
+using base::testkit::ScratchFolder;
 
 // One tree: files (with bytes), directories, and FIFOs.
 const std::vector<std::string> kFiles = {
@@ -44,7 +46,7 @@ struct Trees {
       memory.AddOther(p);
     }
   }
-  TempDir dir;
+  ScratchFolder dir;
   MemoryFiles memory;
 };
 

@@ -1,8 +1,11 @@
 #include "testing/run_process.h"
 
-#include "testing/child_process.h"
+#include "testkit/child_process.h"
 
 namespace tabview {
+
+using base::testkit::RunOnPipes;
+using base::testkit::ChildOutcome;
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& cwd,
                          const std::vector<std::string>& env, int timeout_ms) {

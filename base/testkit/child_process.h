@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace tabview {
+namespace base::testkit {
 
 struct ChildOutcome {
   bool finished = false;   // false: killed by the guard
@@ -42,4 +42,4 @@ ChildOutcome RunOnTerminal(const std::function<int()>& body, const std::vector<T
 ChildOutcome RunOnPipes(const std::function<int()>& body, const std::string& input,
                         int guard_ms = 20000);
 
-}  // namespace tabview
+}  // namespace base::testkit

@@ -1,4 +1,4 @@
-#include "testing/child_process.h"
+#include "testkit/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <chrono>
 
-namespace tabview {
+namespace base::testkit {
 
 namespace {
 
@@ -183,4 +183,4 @@ ChildOutcome RunOnPipes(const std::function<int()>& body, const std::string& inp
   return outcome;
 }
 
-}  // namespace tabview
+}  // namespace base::testkit

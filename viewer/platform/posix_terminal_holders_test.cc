@@ -1,7 +1,8 @@
-// The terminal guard through both of its holders, the terminal display's
-// service and the dialogue console, on a pseudo-terminal: a signal that ends
-// the process puts the terminal back and then ends it by the same signal; a
-// signal ignored before the terminal was taken stays ignored.
+// The exit guard through the viewer's two holders of the terminal, the
+// terminal display's service and the dialogue console, on a
+// pseudo-terminal: a signal that ends the process puts the terminal back
+// and then ends it by the same signal; a signal ignored before the terminal
+// was taken stays ignored.
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,11 +16,13 @@
 #include "core/terminal_io.h"
 #include "platform/posix_dialogue_console.h"
 #include "platform/posix_terminal.h"
-#include "platform/posix_terminal_guard.h"
-#include "testing/pty_child.h"
+#include "guard/exit_guard.h"
+#include "testkit/pty_child.h"
 
 namespace tabview {
 namespace {
+
+using base::testkit::PtyChild;
 
 // A holder takes the terminal on `slave`, runs `while_held`, and returns
 // what it returns; -1 when taking failed.
@@ -58,7 +61,7 @@ std::string Shown(int master) {
   return shown;
 }
 
-TEST(PosixTerminalGuardTest, AnEndingSignalPutsTheTerminalBackAndEndsTheProcess) {
+TEST(PosixTerminalHoldersTest, AnEndingSignalPutsTheTerminalBackAndEndsTheProcess) {
   for (const Holder& holder : kHolders) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
       SCOPED_TRACE(std::string(holder.name) + ", signal " + std::to_string(sig));
@@ -82,7 +85,7 @@ TEST(PosixTerminalGuardTest, AnEndingSignalPutsTheTerminalBackAndEndsTheProcess)
   }
 }
 
-TEST(PosixTerminalGuardTest, ASignalIgnoredBeforeStaysIgnoredWhileHeld) {
+TEST(PosixTerminalHoldersTest, ASignalIgnoredBeforeStaysIgnoredWhileHeld) {
   for (const Holder& holder : kHolders) {
     for (int sig : {SIGHUP, SIGTSTP, SIGINT}) {
       SCOPED_TRACE(std::string(holder.name) + ", signal " + std::to_string(sig));
@@ -93,7 +96,7 @@ TEST(PosixTerminalGuardTest, ASignalIgnoredBeforeStaysIgnoredWhileHeld) {
           sigaction(sig, nullptr, &now);
           if (now.sa_handler != SIG_IGN) return 1;
           raise(sig);  // and it does nothing
-          return TerminalTaken() ? 0 : 3;
+          return base::TerminalTaken() ? 0 : 3;
         });
       });
       ASSERT_TRUE(child.started());
@@ -101,24 +104,6 @@ TEST(PosixTerminalGuardTest, ASignalIgnoredBeforeStaysIgnoredWhileHeld) {
       EXPECT_EQ(child.Now().c_lflag, child.before().c_lflag);
     }
   }
-}
-
-TEST(PosixTerminalGuardTest, OneHolderAtATime) {
-  PtyChild child([](int slave) {
-    TerminalHold hold;
-    hold.out_fd = slave;
-    hold.leave = "<first>";
-    bool modes_set = true;
-    if (!TakeTerminal(hold, &modes_set).ok() || modes_set) return 1;
-    hold.leave = "<second>";
-    if (TakeTerminal(hold, &modes_set).ok()) return 2;
-    GiveTerminalBack();
-    GiveTerminalBack();  // once only
-    return TerminalTaken() ? 3 : 0;
-  });
-  ASSERT_TRUE(child.started());
-  EXPECT_EQ(child.WaitForExit(), 0);
-  EXPECT_EQ(Shown(child.master()), "<first>");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace tabview {
+namespace base::testkit {
 
 class PtyChild {
  public:
@@ -48,4 +48,4 @@ class PtyChild {
   struct termios before_{};
 };
 
-}  // namespace tabview
+}  // namespace base::testkit

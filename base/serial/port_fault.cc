@@ -1,10 +1,12 @@
-#include "serial/port_status.h"
+#include "serial/port_fault.h"
+
+#include <string>
 
 namespace base {
+namespace {
 
-std::string StatusText(int16_t status) {
-  switch (status) {
-    case kPortOk: return "no fault";
+std::string FaultText(int16_t code) {
+  switch (code) {
     case kPortReadFault: return "read failed";
     case kPortWriteFault: return "write failed";
     case kPortNoDtr: return "DTR cannot be changed on this device";
@@ -13,7 +15,11 @@ std::string StatusText(int16_t status) {
     case kPortWriteStalled:
       return "the device has taken nothing for too long (flow control held off?)";
   }
-  return "fault " + std::to_string(status);
+  return "fault " + std::to_string(code);
 }
+
+}  // namespace
+
+Status PortFault(int16_t code) { return Status(StatusCode::kPortFault, FaultText(code), code); }
 
 }  // namespace base

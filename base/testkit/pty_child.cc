@@ -1,11 +1,11 @@
-#include "testing/pty_child.h"
+#include "testkit/pty_child.h"
 
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace tabview {
+namespace base::testkit {
 
 PtyChild::PtyChild(const std::function<int(int slave)>& body) {
   if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
@@ -68,4 +68,4 @@ int PtyChild::WaitForExit(int* end_signal) {
   return WEXITSTATUS(status);
 }
 
-}  // namespace tabview
+}  // namespace base::testkit
