@@ -69,128 +69,173 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 const char* const kArmNames[] = {"g711", "g729", "v34", "v90", "jitter40", "jitter80",
                                  "codec-a", "codec-b"};
 
-}  // namespace
+constexpr int64_t kStart = 1798185600000LL;  // 2026-12-25 08:00 UTC
 
-int main(int argc, char** argv) {
-  if (argc < 2 || argv[1][0] == '-') {
-    std::fputs("usage: make_campaign DIR [--arms N] [--calls N] [--records N] [--seed S] "
-               "[--unmeasured K] [--fast]\n", stderr);
-    return 99;
-  }
-  const std::string dir = argv[1];
+struct Settings {
+  std::string dir;
   int arms = 2, calls = 10, records = 8, unmeasured = -1;
   bool fast = false;
   uint64_t seed = 1;
+};
+
+// The command line into `s`; false after saying what is wrong.
+bool ParseArguments(int argc, char** argv, Settings* s) {
+  if (argc < 2 || argv[1][0] == '-') {
+    std::fputs("usage: make_campaign DIR [--arms N] [--calls N] [--records N] [--seed S] "
+               "[--unmeasured K] [--fast]\n", stderr);
+    return false;
+  }
+  s->dir = argv[1];
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     const auto value = [&]() { return i + 1 < argc ? std::atoll(argv[++i]) : 0LL; };
-    if (a == "--arms") arms = static_cast<int>(value());
-    else if (a == "--calls") calls = static_cast<int>(value());
-    else if (a == "--records") records = static_cast<int>(value());
-    else if (a == "--seed") seed = static_cast<uint64_t>(value());
-    else if (a == "--unmeasured") unmeasured = static_cast<int>(value());
-    else if (a == "--fast") fast = true;
+    if (a == "--arms") s->arms = static_cast<int>(value());
+    else if (a == "--calls") s->calls = static_cast<int>(value());
+    else if (a == "--records") s->records = static_cast<int>(value());
+    else if (a == "--seed") s->seed = static_cast<uint64_t>(value());
+    else if (a == "--unmeasured") s->unmeasured = static_cast<int>(value());
+    else if (a == "--fast") s->fast = true;
     else {
       std::fprintf(stderr, "make_campaign: unknown option %s\n", a.c_str());
-      return 99;
+      return false;
     }
   }
-  if (arms < 1 || calls < 1 || records < 1 || records > kMaxRecordsPerTransfer) {
+  if (s->arms < 1 || s->calls < 1 || s->records < 1 || s->records > kMaxRecordsPerTransfer) {
     std::fputs("make_campaign: --arms, --calls and --records want numbers above 0\n", stderr);
-    return 99;
+    return false;
   }
-  mkdir(dir.c_str(), 0755);
-  Random rnd{seed * 0x9E3779B97F4A7C15ULL + 1};
+  return true;
+}
+
+CampaignDescription Describe(const Settings& s) {
   CampaignDescription d;
   d.linktest = "1.0.0";
-  const int64_t start = 1798185600000LL;  // 2026-12-25 08:00 UTC
-  d.started = Utc(start);
+  d.started = Utc(kStart);
   d.port = "/dev/ttyUSB0";
   d.speed = 115200;
-  for (int k = 0; k < arms; ++k) {
+  for (int k = 0; k < s.arms; ++k) {
     std::string name = kArmNames[k % 8];
     if (k >= 8) name += "-" + std::to_string(k / 8 + 1);
-    d.arms.push_back({name, "555" + std::to_string(1000 + k), k == 0 ? std::optional<std::string>("ATS7=60") : std::nullopt});
+    d.arms.push_back({name, "555" + std::to_string(1000 + k),
+                      k == 0 ? std::optional<std::string>("ATS7=60") : std::nullopt});
   }
-  d.calls = calls;
-  d.records = records;
-  d.seed = static_cast<uint32_t>(seed);
+  d.calls = s.calls;
+  d.records = s.records;
+  d.seed = static_cast<uint32_t>(s.seed);
   d.stats = {"ATI6"};
+  return d;
+}
+
+// The outcome of a call of `arm` (an arm that never measures has only
+// failures).
+Outcome DrawOutcome(Random& rnd, bool never) {
+  const double r = rnd.Next();
+  if (never) return r < 0.4 ? Outcome::kBusy : r < 0.7 ? Outcome::kNoAnswer : Outcome::kCarrierLost;
+  return r < 0.82 ? Outcome::kMeasured
+         : r < 0.88 ? Outcome::kBusy
+         : r < 0.92 ? Outcome::kCarrierLost
+         : r < 0.95 ? Outcome::kNoCarrier
+         : r < 0.98 ? Outcome::kRunFailed : Outcome::kConnectTimeout;
+}
+
+// A connected call's handshake, CONNECT line and ATI6 figures.
+void DrawConnection(Random& rnd, int arm, CallRecord* c) {
+  static const int rates[] = {24000, 26400, 28800, 31200, 33600};
+  c->handshake_ms = static_cast<int64_t>(rnd.Between(8000, 14000) + 1500 * arm);
+  c->connect_rate = rates[static_cast<int>(rnd.Next() * 5) % 5];
+  c->connect = "CONNECT " + std::to_string(*c->connect_rate) + "/ARQ/V42BIS";
+  c->protocol = {"ARQ", "V42BIS"};
+  StatsReply s;
+  s.command = "ATI6";
+  s.shape = "usr";
+  s.parsed.tx_rate = *c->connect_rate - (rnd.Next() < 0.3 ? 2400 : 0);
+  s.parsed.rx_rate = *c->connect_rate;
+  s.parsed.retrains_requested = static_cast<int64_t>(rnd.Next() * 3);
+  s.parsed.retrains_granted = *s.parsed.retrains_requested;
+  s.parsed.snr_db = std::round(rnd.Between(30, 40) * 10) / 10 - 2.0 * arm;
+  s.parsed.termination = "LOCAL REQUEST";
+  s.reply = "Retrains Granted " + std::to_string(*s.parsed.retrains_granted);
+  c->stats.push_back(s);
+}
+
+// The stamps of a measured call at `line` bytes/s; returns the last stamp.
+int32_t DrawStamps(Random& rnd, const Settings& s, double line, StampLog* stamps) {
+  int32_t t = static_cast<int32_t>(rnd.Between(3000, 4000));
+  for (int transfer = 0; transfer < 2; ++transfer) {
+    const double rate = transfer == 0 ? line * rnd.Between(3.2, 3.8) : line * 0.97;
+    stamps->Add(transfer == 0 ? "BSI" : "BSC", t);
+    for (int i = 0; i < s.records; ++i) {
+      const double ms = s.fast ? rnd.Between(0, 3)
+                               : 1024000.0 / rate * rnd.Between(0.9, 1.1) + (i == 0 ? 120 : 0);
+      t += static_cast<int32_t>(ms);
+      stamps->Add(transfer == 0 ? "CSI" : "CSC", t);
+    }
+    stamps->Add(transfer == 0 ? "ESI" : "ESC", t);
+  }
+  stamps->Add("BJI", t);
+  t += static_cast<int32_t>(rnd.Between(150, 260) * 100);
+  stamps->Add("EJI", t);
+  return t;
+}
+
+// A measured call's table, written to the folder, and its figures in `c`;
+// returns the call's length in ms, or -1 after saying the table could not
+// be written.
+int64_t WriteMeasuredCall(Random& rnd, const Settings& s, const CampaignDescription& d,
+                          int arm, int64_t now, CallRecord* c) {
+  // Line rate in bytes/s, drifting down over the day on the second arm.
+  const double day = static_cast<double>(now - kStart) / 86400000.0;
+  const double line = *c->connect_rate / 10.0 * (1.0 - (arm == 1 ? 0.3 * day * 4 : 0));
+  StampLog stamps;
+  const int32_t t = DrawStamps(rnd, s, line, &stamps);
+  char name[64];
+  std::snprintf(name, sizeof name, "%s-%03d.tab", c->arm.c_str(), c->call);
+  c->table = name;
+  const HeaderLines lines = {TitleLine("", c->started.substr(0, 16)),
+                             LinkLine(*c->connect, d.speed, true), DataLine(s.records, d.seed)};
+  if (!WriteFile(s.dir + "/" + name, BuildTable(lines, stamps.records()))) {
+    std::fprintf(stderr, "make_campaign: cannot write %s/%s\n", s.dir.c_str(), name);
+    return -1;
+  }
+  const stamps::RecordTimes times = stamps::TimesOfRecords(stamps.records());
+  c->compressible = TransferRates{times.compressible.rate.value_or(0),
+                                  times.compressible.mean_rate.value_or(0), s.records};
+  c->incompressible = TransferRates{times.incompressible.rate.value_or(0),
+                                    times.incompressible.mean_rate.value_or(0), s.records};
+  c->turnaround_ms = times.turnaround_ms;
+  return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Settings s;
+  if (!ParseArguments(argc, argv, &s)) return 99;
+  mkdir(s.dir.c_str(), 0755);
+  Random rnd{s.seed * 0x9E3779B97F4A7C15ULL + 1};
+  const CampaignDescription d = Describe(s);
   std::string log = DescriptionLine(d) + "\n";
-  int64_t now = start + 1000;
-  const int total = arms * calls;
-  const int rates[] = {24000, 26400, 28800, 31200, 33600};
-  for (int round = 1; round <= calls; ++round) {
-    for (int k = 0; k < arms; ++k) {
-      const int arm = (k + round) % arms;  // a plain interleaving
+  int64_t now = kStart + 1000;
+  for (int round = 1; round <= s.calls; ++round) {
+    for (int k = 0; k < s.arms; ++k) {
+      const int arm = (k + round) % s.arms;  // a plain interleaving
       CallRecord c;
       c.arm = d.arms[arm].name;
       c.call = round;
       c.round = round;
       c.started = Utc(now);
-      const double r = rnd.Next();
-      const bool never = arm == unmeasured;
-      c.outcome = never ? (r < 0.4 ? Outcome::kBusy : r < 0.7 ? Outcome::kNoAnswer : Outcome::kCarrierLost)
-                        : r < 0.82 ? Outcome::kMeasured
-                        : r < 0.88 ? Outcome::kBusy
-                        : r < 0.92 ? Outcome::kCarrierLost
-                        : r < 0.95 ? Outcome::kNoCarrier
-                        : r < 0.98 ? Outcome::kRunFailed : Outcome::kConnectTimeout;
+      c.outcome = DrawOutcome(rnd, arm == s.unmeasured);
       int64_t call_ms = 20000;
       if (IsConnected(c.outcome)) {
-        c.handshake_ms = static_cast<int64_t>(rnd.Between(8000, 14000) + 1500 * arm);
-        c.connect_rate = rates[static_cast<int>(rnd.Next() * 5) % 5];
-        c.connect = "CONNECT " + std::to_string(*c.connect_rate) + "/ARQ/V42BIS";
-        c.protocol = {"ARQ", "V42BIS"};
-        StatsReply s;
-        s.command = "ATI6";
-        s.shape = "usr";
-        s.parsed.tx_rate = *c.connect_rate - (rnd.Next() < 0.3 ? 2400 : 0);
-        s.parsed.rx_rate = *c.connect_rate;
-        s.parsed.retrains_requested = static_cast<int64_t>(rnd.Next() * 3);
-        s.parsed.retrains_granted = *s.parsed.retrains_requested;
-        s.parsed.snr_db = std::round(rnd.Between(30, 40) * 10) / 10 - 2.0 * arm;
-        s.parsed.termination = "LOCAL REQUEST";
-        s.reply = "Retrains Granted " + std::to_string(*s.parsed.retrains_granted);
-        c.stats.push_back(s);
+        DrawConnection(rnd, arm, &c);
         call_ms += *c.handshake_ms;
       }
-      if (c.outcome == Outcome::kCarrierLost) c.detail = "record 3 of " + std::to_string(records) + " (compressible): the modem says NO CARRIER";
-      if (c.outcome == Outcome::kRunFailed) c.detail = "record 5 of " + std::to_string(records) + " (incompressible): the far end received it changed";
+      const std::string of = " of " + std::to_string(s.records);
+      if (c.outcome == Outcome::kCarrierLost) c.detail = "record 3" + of + " (compressible): the modem says NO CARRIER";
+      if (c.outcome == Outcome::kRunFailed) c.detail = "record 5" + of + " (incompressible): the far end received it changed";
       if (c.outcome == Outcome::kMeasured) {
-        // Line rate in bytes/s, drifting down over the day on the second arm.
-        const double day = static_cast<double>(now - start) / 86400000.0;
-        const double line = *c.connect_rate / 10.0 * (1.0 - (arm == 1 ? 0.3 * day * 4 : 0));
-        StampLog stamps;
-        int32_t t = static_cast<int32_t>(rnd.Between(3000, 4000));
-        for (int transfer = 0; transfer < 2; ++transfer) {
-          const double rate = transfer == 0 ? line * rnd.Between(3.2, 3.8) : line * 0.97;
-          stamps.Add(transfer == 0 ? "BSI" : "BSC", t);
-          for (int i = 0; i < records; ++i) {
-            const double ms = fast ? rnd.Between(0, 3) : 1024000.0 / rate * rnd.Between(0.9, 1.1) + (i == 0 ? 120 : 0);
-            t += static_cast<int32_t>(ms);
-            stamps.Add(transfer == 0 ? "CSI" : "CSC", t);
-          }
-          stamps.Add(transfer == 0 ? "ESI" : "ESC", t);
-        }
-        stamps.Add("BJI", t);
-        t += static_cast<int32_t>(rnd.Between(150, 260) * 100);
-        stamps.Add("EJI", t);
-        char name[64];
-        std::snprintf(name, sizeof name, "%s-%03d.tab", c.arm.c_str(), round);
-        c.table = name;
-        const HeaderLines lines = {TitleLine("", c.started.substr(0, 16)),
-                                   LinkLine(*c.connect, d.speed, true), DataLine(records, d.seed)};
-        if (!WriteFile(dir + "/" + name, BuildTable(lines, stamps.records()))) {
-          std::fprintf(stderr, "make_campaign: cannot write %s/%s\n", dir.c_str(), name);
-          return 3;
-        }
-        const stamps::RecordTimes times = stamps::TimesOfRecords(stamps.records());
-        c.compressible = TransferRates{times.compressible.rate.value_or(0),
-                                       times.compressible.mean_rate.value_or(0), records};
-        c.incompressible = TransferRates{times.incompressible.rate.value_or(0),
-                                         times.incompressible.mean_rate.value_or(0), records};
-        c.turnaround_ms = times.turnaround_ms;
+        const int64_t t = WriteMeasuredCall(rnd, s, d, arm, now, &c);
+        if (t < 0) return 3;
         call_ms += t;
       }
       c.ended = Utc(now + call_ms);
@@ -198,10 +243,10 @@ int main(int argc, char** argv) {
       log += CallLine(c) + "\n";
     }
   }
-  if (!WriteFile(dir + "/" + kCampaignLogName, log)) {
-    std::fprintf(stderr, "make_campaign: cannot write %s/%s\n", dir.c_str(), kCampaignLogName);
+  if (!WriteFile(s.dir + "/" + kCampaignLogName, log)) {
+    std::fprintf(stderr, "make_campaign: cannot write %s/%s\n", s.dir.c_str(), kCampaignLogName);
     return 3;
   }
-  std::printf("%s: %d calls of %d arms\n", dir.c_str(), total, arms);
+  std::printf("%s: %d calls of %d arms\n", s.dir.c_str(), s.arms * s.calls, s.arms);
   return 0;
 }
