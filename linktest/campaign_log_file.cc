@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "campaign_log.h"
+#include "files/posix_files.h"
 
 namespace linktest {
 
@@ -31,27 +32,12 @@ std::string AppendLogLine(const std::string& path, const std::string& line,
 }
 
 LogRead ReadCampaignLog(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  std::string text;
+  if (const int err = base::ReadWholeFile(path, &text); err != 0) {
     LogRead r;
-    r.error = path + ": " + strerror(errno);
+    r.error = path + ": " + strerror(err);
     return r;
   }
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      LogRead r;
-      r.error = path + ": " + strerror(errno);
-      close(fd);
-      return r;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
   LogRead r = ParseCampaignLog(text);
   if (!r.error.empty()) r.error = path + ": " + r.error;
   return r;

@@ -10,6 +10,7 @@
 
 #include "campaign_log.h"
 #include "exit_status.h"
+#include "files/posix_files.h"
 #include "hangup_procedure.h"
 #include "posix_port.h"
 #include "serial/serial_port.h"
@@ -129,25 +130,11 @@ std::string PosixCampaignStore::Append(const std::string& path, const std::strin
 }
 
 std::optional<std::string> PosixCampaignStore::Read(const std::string& path, std::string* error) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = strerror(errno);
+  std::string text;
+  if (const int err = base::ReadWholeFile(path, &text); err != 0) {
+    *error = strerror(err);
     return std::nullopt;
   }
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *error = strerror(errno);
-      close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
   return text;
 }
 

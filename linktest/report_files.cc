@@ -1,11 +1,9 @@
 // The report's file side: the campaign log and the tables read whole.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <map>
 
+#include "files/posix_files.h"
 #include "report_data.h"
 #include "table/table_format.h"
 
@@ -15,26 +13,10 @@ namespace {
 // Reads the file at `path` whole (at most the largest table's length and
 // one byte more); returns "" or why not.
 std::string ReadTable(const std::string& path, std::string* bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  bytes->clear();
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int e = errno;
-      close(fd);
-      return std::strerror(e);
-    }
-    if (n == 0) break;
-    bytes->append(buffer, static_cast<size_t>(n));
-    if (bytes->size() > static_cast<size_t>(tabview::kMaxTableLength)) {
-      close(fd);
-      return "longer than any results table";
-    }
-  }
-  close(fd);
+  const int err =
+      base::ReadWholeFile(path, bytes, static_cast<size_t>(tabview::kMaxTableLength));
+  if (err == EFBIG) return "longer than any results table";
+  if (err != 0) return std::strerror(err);
   if (bytes->size() < static_cast<size_t>(tabview::kHeaderSize)) return "shorter than a table's header";
   return "";
 }

@@ -98,6 +98,30 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+int ReadWholeFile(const std::string& path, std::string* bytes, size_t limit) {
+  bytes->clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = 0;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      err = errno;
+      break;
+    }
+    if (n == 0) break;
+    bytes->append(buffer, static_cast<size_t>(n));
+    if (bytes->size() > limit) {
+      err = EFBIG;
+      break;
+    }
+  }
+  close(fd);
+  return err;
+}
+
 std::string HiddenTemporaryPattern(const std::string& path, std::string_view tag) {
   const size_t slash = path.find_last_of('/');
   std::string pattern = slash == std::string::npos ? "" : path.substr(0, slash + 1);

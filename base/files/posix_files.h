@@ -1,6 +1,6 @@
 // Files on a POSIX file system, as every program of the project writes
 // them: the names the rule of files/name_match.h sees, a rename that never
-// replaces, directory flushes, whole writes and hidden temporaries.
+// replaces, directory flushes, whole reads and writes, hidden temporaries.
 // Failures are errno values (0: none), made into a Status by the caller
 // through ErrnoStatus (status/status.h).
 #pragma once
@@ -45,6 +45,12 @@ int WriteAllAt(int fd, const char* data, size_t size, off_t offset);
 // The same at the descriptor's position (a pipe, a terminal, a file
 // opened for appending).  Safe in a signal handler.
 int WriteAll(int fd, std::string_view bytes);
+
+// Reads the whole file at `path` into `bytes` (replaced), going on after
+// interruptions.  Returns 0, the errno of the failure, or EFBIG for a file
+// longer than `limit` bytes; after a failure `bytes` holds what was read.
+int ReadWholeFile(const std::string& path, std::string* bytes,
+                  size_t limit = static_cast<size_t>(-1));
 
 // The mkstemp pattern of a hidden temporary beside `path`: its directory
 // (none for a bare name), "." and its last part, "." `tag` "-XXXXXX"

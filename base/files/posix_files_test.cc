@@ -54,6 +54,23 @@ TEST(WriteAllTest, WritesEveryByteAndTellsTheFailure) {
   close(full);
 }
 
+// Larger than one read's buffer, so that the pieces must be joined; the
+// limit holds at its very byte; a missing file or a directory is its errno.
+TEST(ReadWholeFileTest, ReadsEveryByteUpToTheLimit) {
+  const std::string dir = testkit::ScratchDir("read");
+  std::string text(200000, 'a');
+  for (size_t i = 0; i < text.size(); i += 7) text[i] = static_cast<char>(i % 251);
+  std::ofstream(dir + "/f", std::ios::binary) << text;
+  std::string bytes = "old";
+  EXPECT_EQ(ReadWholeFile(dir + "/f", &bytes), 0);
+  EXPECT_EQ(bytes, text);
+  EXPECT_EQ(ReadWholeFile(dir + "/f", &bytes, text.size()), 0);
+  EXPECT_EQ(ReadWholeFile(dir + "/f", &bytes, text.size() - 1), EFBIG);
+  EXPECT_EQ(ReadWholeFile(dir + "/missing", &bytes), ENOENT);
+  EXPECT_EQ(bytes, "");
+  EXPECT_EQ(ReadWholeFile(dir, &bytes), EISDIR);
+}
+
 TEST(HiddenTemporaryTest, BesideThePathWithItsName) {
   EXPECT_EQ(HiddenTemporaryPattern("x.tab", "part"), ".x.tab.part-XXXXXX");
   EXPECT_EQ(HiddenTemporaryPattern("runs/x.tab", "tabview"), "runs/.x.tab.tabview-XXXXXX");
