@@ -111,10 +111,11 @@ class Campaign {
   Stop Prepare() {
     if (!o_.resume.empty()) {
       dir_ = o_.resume;
-      std::string error;
-      const std::optional<std::string> text = s_.store.Read(LogPath(), &error);
-      if (!text) return Fail(kExitTableUnusable, "cannot resume " + dir_ + ": " + error);
-      LogRead read = ParseCampaignLog(*text);
+      std::string text;
+      if (base::Status read = s_.store.Read(LogPath(), &text); !read.ok()) {
+        return Fail(kExitTableUnusable, "cannot resume " + dir_ + ": " + read.message());
+      }
+      LogRead read = ParseCampaignLog(text);
       if (!read.error.empty()) {
         return Fail(kExitTableUnusable, "cannot resume " + dir_ + ": " + LogPath() + ": " + read.error);
       }
@@ -132,11 +133,12 @@ class Campaign {
     if (!link.port) return Fail(kExitPortUnusable, link.status.message());
     port_ = std::move(link.port);
     if (o_.resume.empty()) {
-      if (std::string why = s_.store.MakeFolder(dir_); !why.empty()) {
-        return Fail(kExitTableUnusable, "cannot make the campaign folder " + dir_ + ": " + why);
+      if (base::Status made = s_.store.MakeFolder(dir_); !made.ok()) {
+        return Fail(kExitTableUnusable, made.message());
       }
-      if (std::string why = s_.store.Append(LogPath(), DescriptionLine(d_), -1); !why.empty()) {
-        return Fail(kExitTableUnusable, "cannot write " + LogPath() + ": " + why);
+      if (base::Status written = s_.store.Append(LogPath(), DescriptionLine(d_), -1);
+          !written.ok()) {
+        return Fail(kExitTableUnusable, written.message());
       }
       Progress("campaign " + dir_ + ": " + std::to_string(d_.arms.size()) + " arms, " +
                std::to_string(d_.calls) + " calls each");
@@ -274,8 +276,8 @@ class Campaign {
     const std::string path = dir_ + "/" + CallTableName(record.arm, record.call);
     if (!s_.tables.Exists(path)) return {};
     std::string moved;
-    if (std::string why = s_.store.SetAside(path, &moved); !why.empty()) {
-      return Fail(kExitTableUnusable, "cannot set " + path + " aside: " + why);
+    if (base::Status set = s_.store.SetAside(path, &moved); !set.ok()) {
+      return Fail(kExitTableUnusable, set.message());
     }
     Progress(path + " of the interrupted call is kept as " + moved);
     return {};
@@ -366,18 +368,20 @@ class Campaign {
     return {};
   }
 
-  std::string WriteRecord(CallRecord& record) {
+  // Ends `record` and adds it to the log; a failure leaves the log as it
+  // was ("cannot write PATH: ...").
+  base::Status WriteRecord(CallRecord& record) {
     record.ended = s_.utc_now();
-    const std::string why = s_.store.Append(LogPath(), CallLine(record), keep_bytes_);
-    if (!why.empty()) return why;
+    base::Status status = s_.store.Append(LogPath(), CallLine(record), keep_bytes_);
+    if (!status.ok()) return status;
     keep_bytes_ = -1;
     log_.calls.push_back(record);
-    return "";
+    return {};
   }
 
   Stop Finish(const std::string& heading, CallRecord& record) {
-    if (std::string why = WriteRecord(record); !why.empty()) {
-      return Fail(kExitTableUnusable, "cannot write " + LogPath() + ": " + why);
+    if (base::Status written = WriteRecord(record); !written.ok()) {
+      return Fail(kExitTableUnusable, written.message());
     }
     std::string line = heading + ": " + OutcomeName(record.outcome);
     if (record.detail) line += " (" + *record.detail + ")";
@@ -435,13 +439,12 @@ AppResult RunCampaign(const Options& options, CampaignServices& services) {
 
 AppResult ShowCampaignSummary(const Options& options, CampaignServices& services) {
   const std::string path = options.summary + "/" + kCampaignLogName;
-  std::string error;
-  const std::optional<std::string> text = services.store.Read(path, &error);
-  if (!text) {
-    services.console.Error("linktest: cannot read " + path + ": " + error);
+  std::string text;
+  if (base::Status status = services.store.Read(path, &text); !status.ok()) {
+    services.console.Error("linktest: " + status.message());
     return {kExitTableUnusable, 0};
   }
-  const LogRead read = ParseCampaignLog(*text);
+  const LogRead read = ParseCampaignLog(text);
   if (!read.error.empty()) {
     services.console.Error("linktest: " + path + ": " + read.error);
     return {kExitTableUnusable, 0};

@@ -19,17 +19,20 @@ namespace linktest {
 class CampaignStore {
  public:
   virtual ~CampaignStore() = default;
-  // Makes the folder `dir`, which must not exist.  Returns "" or why not.
-  virtual std::string MakeFolder(const std::string& dir) = 0;
+  // Each failure's message is the whole line, "cannot ... PATH: reason".
+  // Makes the folder `dir`, which must not exist; nothing is made on a
+  // failure ("cannot make the campaign folder DIR: ...").
+  virtual base::Status MakeFolder(const std::string& dir) = 0;
   // Appends `line` and a line end to `path`, durably; with `keep_bytes` >=
-  // 0 the file is first cut to that length.  Returns "" or why not.
-  virtual std::string Append(const std::string& path, const std::string& line,
-                             int64_t keep_bytes) = 0;
-  // The whole file, or nothing with `error` set.
-  virtual std::optional<std::string> Read(const std::string& path, std::string* error) = 0;
+  // 0 the file is first cut to that length ("cannot write PATH: ...").
+  virtual base::Status Append(const std::string& path, const std::string& line,
+                              int64_t keep_bytes) = 0;
+  // Puts the whole file into `text` ("cannot read PATH: ...").
+  virtual base::Status Read(const std::string& path, std::string* text) = 0;
   // Renames `path` to a free name beside it ("NAME.interrupted", then
-  // ".interrupted-2", ...).  Returns "" and the new name, or why not.
-  virtual std::string SetAside(const std::string& path, std::string* moved_to) = 0;
+  // ".interrupted-2", ...) and sets `moved_to`; on a failure `path` stays
+  // ("cannot set PATH aside: ...").
+  virtual base::Status SetAside(const std::string& path, std::string* moved_to) = 0;
 };
 
 // Brings a modem that would not hang up back to command mode: KELDRO's

@@ -182,7 +182,7 @@ std::string OneCallCampaignOn(Child& modem, const std::string& dir) {
   d.arms = {{"only", "5", std::nullopt}};
   d.calls = 1;
   d.connect_timeout_s = 2;
-  return AppendLogLine(dir + "/c/campaign.jsonl", DescriptionLine(d));
+  return AppendLogLine(dir + "/c/campaign.jsonl", DescriptionLine(d)).message();
 }
 
 TEST(CampaignEndToEndTest, AStuckModemStopsTheCampaignWithOneLine) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "json/json.h"
+#include "status/status.h"
 
 namespace linktest {
 
@@ -138,10 +139,10 @@ LogRead ParseCampaignLog(std::string_view text);
 
 // The file side.  Appends `line` and a line end to `path` (made when
 // missing, 0644) and makes it durable (fsync); with `keep_bytes` >= 0 the
-// file is first cut to that size (a torn tail dropped).  Returns "" or why
-// not.
-std::string AppendLogLine(const std::string& path, const std::string& line,
-                          int64_t keep_bytes = -1);
+// file is first cut to that size (a torn tail dropped).  A failure's
+// message is "PATH: reason"; what was written before it stays.
+base::Status AppendLogLine(const std::string& path, const std::string& line,
+                           int64_t keep_bytes = -1);
 // Reads and parses the log at `path`; a file that cannot be read is an
 // error naming it.
 LogRead ReadCampaignLog(const std::string& path);

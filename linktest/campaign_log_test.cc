@@ -122,7 +122,7 @@ TEST(CampaignLogTest, AnAppendAfterATornTailDropsIt) {
   CallRecord c = FullCall();
   c.arm = "one";
   c.call = 2;
-  ASSERT_EQ(AppendLogLine(path, CallLine(c), static_cast<int64_t>(read.log.whole_bytes)), "");
+  ASSERT_EQ(AppendLogLine(path, CallLine(c), static_cast<int64_t>(read.log.whole_bytes)).message(), "");
   read = ReadCampaignLog(path);
   ASSERT_EQ(read.error, "");
   EXPECT_FALSE(read.log.torn_tail);

@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
-#include <string.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -116,41 +115,41 @@ bool KeldroRescue::BringBack(Port& port, const std::function<void(std::string)>&
   return status == keldro::kExitDisconnected;
 }
 
-std::string PosixCampaignStore::MakeFolder(const std::string& dir) {
-  if (mkdir(dir.c_str(), 0755) != 0) {
-    return errno == EEXIST ? "it exists already (give another --dir, or --resume " + dir + ")"
-                           : std::string(strerror(errno));
-  }
-  return "";
+base::Status PosixCampaignStore::MakeFolder(const std::string& dir) {
+  const std::string what = "cannot make the campaign folder " + dir;
+  if (mkdir(dir.c_str(), 0755) == 0) return {};
+  if (errno != EEXIST) return base::ErrnoStatus(base::StatusCode::kCannotWrite, what, errno);
+  return base::Status(base::StatusCode::kCannotWrite,
+                      what + ": it exists already (give another --dir, or --resume " + dir + ")");
 }
 
-std::string PosixCampaignStore::Append(const std::string& path, const std::string& line,
-                                       int64_t keep_bytes) {
-  return AppendLogLine(path, line, keep_bytes);
+base::Status PosixCampaignStore::Append(const std::string& path, const std::string& line,
+                                        int64_t keep_bytes) {
+  const base::Status status = AppendLogLine(path, line, keep_bytes);
+  if (status.ok()) return status;
+  return base::Status(status.code(), "cannot write " + status.message());
 }
 
-std::optional<std::string> PosixCampaignStore::Read(const std::string& path, std::string* error) {
-  std::string text;
-  if (const int err = base::ReadWholeFile(path, &text); err != 0) {
-    *error = strerror(err);
-    return std::nullopt;
-  }
-  return text;
+base::Status PosixCampaignStore::Read(const std::string& path, std::string* text) {
+  const int err = base::ReadWholeFile(path, text);
+  if (err == 0) return {};
+  return base::ErrnoStatus(base::StatusCode::kCannotRead, "cannot read " + path, err);
 }
 
-std::string PosixCampaignStore::SetAside(const std::string& path, std::string* moved_to) {
+base::Status PosixCampaignStore::SetAside(const std::string& path, std::string* moved_to) {
+  const std::string what = "cannot set " + path + " aside";
   for (int k = 1; k < 1000; ++k) {
     const std::string to = path + ".interrupted" + (k == 1 ? "" : "-" + std::to_string(k));
     if (access(to.c_str(), F_OK) == 0) continue;
     if (link(path.c_str(), to.c_str()) != 0) {
       if (errno == EEXIST) continue;
-      return strerror(errno);
+      return base::ErrnoStatus(base::StatusCode::kCannotWrite, what, errno);
     }
     unlink(path.c_str());
     *moved_to = to;
-    return "";
+    return {};
   }
-  return "no free name beside it";
+  return base::Status(base::StatusCode::kCannotWrite, what + ": no free name beside it");
 }
 
 std::string UtcNow() {

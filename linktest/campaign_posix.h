@@ -9,11 +9,11 @@ namespace linktest {
 
 class PosixCampaignStore : public CampaignStore {
  public:
-  std::string MakeFolder(const std::string& dir) override;
-  std::string Append(const std::string& path, const std::string& line,
-                     int64_t keep_bytes) override;
-  std::optional<std::string> Read(const std::string& path, std::string* error) override;
-  std::string SetAside(const std::string& path, std::string* moved_to) override;
+  base::Status MakeFolder(const std::string& dir) override;
+  base::Status Append(const std::string& path, const std::string& line,
+                      int64_t keep_bytes) override;
+  base::Status Read(const std::string& path, std::string* text) override;
+  base::Status SetAside(const std::string& path, std::string* moved_to) override;
 };
 
 // keldro::HangUp (hangup/hangup_procedure.h) on the serial port under the

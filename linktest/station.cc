@@ -188,8 +188,8 @@ class Station {
     v.Set("detail", detail.empty() ? json::Value() : json::Value(detail));
     v.Set("connect", connect.empty() ? json::Value() : json::Value(connect));
     v.Set("hello", hello);
-    if (std::string why = s_.append_log(json::Write(v)); !why.empty()) {
-      return Error(kExitTableUnusable, "cannot write the log " + o_.log + ": " + why);
+    if (base::Status written = s_.append_log(json::Write(v)); !written.ok()) {
+      return Error(kExitTableUnusable, "cannot write the log " + written.message());
     }
     return {};
   }

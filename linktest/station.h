@@ -10,13 +10,15 @@
 
 #include "linktest_app.h"
 #include "options.h"
+#include "status/status.h"
 
 namespace linktest {
 
 struct StationServices {
   AppServices& app;
-  // Appends one line to the --log file, durably; "" or why not.
-  std::function<std::string(const std::string& line)> append_log;
+  // Appends one line to the --log file, durably; a failure's message is
+  // "LOG: reason".
+  std::function<base::Status(const std::string& line)> append_log;
   std::function<std::string()> utc_now;
 };
 

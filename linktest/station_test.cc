@@ -35,7 +35,7 @@ struct Bench {
     StationServices services{app,
                              [this](const std::string& line) {
                                log.push_back(line);
-                               return std::string();
+                               return base::Status();
                              },
                              [] { return std::string("T"); }};
     return RunStation(parsed.options, services);

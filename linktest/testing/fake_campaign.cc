@@ -1,37 +1,44 @@
 #include "testing/fake_campaign.h"
 
+#include <cerrno>
+
 namespace linktest::testing {
 
-std::string FakeCampaignStore::MakeFolder(const std::string& dir) {
-  if (!folders.insert(dir).second) return "it exists already";
-  return "";
+base::Status FakeCampaignStore::MakeFolder(const std::string& dir) {
+  if (folders.insert(dir).second) return {};
+  return base::Status(base::StatusCode::kCannotWrite,
+                      "cannot make the campaign folder " + dir + ": it exists already");
 }
 
-std::string FakeCampaignStore::Append(const std::string& path, const std::string& line,
-                                      int64_t keep_bytes) {
-  if (!refuse.empty()) return refuse;
+base::Status FakeCampaignStore::Append(const std::string& path, const std::string& line,
+                                       int64_t keep_bytes) {
+  if (!refuse.empty()) {
+    return base::Status(base::StatusCode::kCannotWrite, "cannot write " + path + ": " + refuse);
+  }
   std::string& text = files[path];
   if (keep_bytes >= 0) text.resize(static_cast<size_t>(keep_bytes));
   text += line + "\n";
-  return "";
+  return {};
 }
 
-std::optional<std::string> FakeCampaignStore::Read(const std::string& path, std::string* error) {
+base::Status FakeCampaignStore::Read(const std::string& path, std::string* text) {
   const auto f = files.find(path);
   if (f == files.end()) {
-    *error = "No such file or directory";
-    return std::nullopt;
+    return base::ErrnoStatus(base::StatusCode::kCannotRead, "cannot read " + path, ENOENT);
   }
-  return f->second;
+  *text = f->second;
+  return {};
 }
 
-std::string FakeCampaignStore::SetAside(const std::string& path, std::string* moved_to) {
+base::Status FakeCampaignStore::SetAside(const std::string& path, std::string* moved_to) {
   const auto f = tables_.files.find(path);
-  if (f == tables_.files.end()) return "No such file or directory";
+  if (f == tables_.files.end()) {
+    return base::ErrnoStatus(base::StatusCode::kCannotWrite, "cannot set " + path + " aside", ENOENT);
+  }
   *moved_to = path + ".interrupted";
   tables_.files[*moved_to] = f->second;
   tables_.files.erase(path);
-  return "";
+  return {};
 }
 
 }  // namespace linktest::testing

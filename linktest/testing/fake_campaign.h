@@ -15,15 +15,15 @@ namespace linktest::testing {
 class FakeCampaignStore : public CampaignStore {
  public:
   explicit FakeCampaignStore(FakeTableFiles& tables) : tables_(tables) {}
-  std::string MakeFolder(const std::string& dir) override;
-  std::string Append(const std::string& path, const std::string& line,
-                     int64_t keep_bytes) override;
-  std::optional<std::string> Read(const std::string& path, std::string* error) override;
-  std::string SetAside(const std::string& path, std::string* moved_to) override;
+  base::Status MakeFolder(const std::string& dir) override;
+  base::Status Append(const std::string& path, const std::string& line,
+                      int64_t keep_bytes) override;
+  base::Status Read(const std::string& path, std::string* text) override;
+  base::Status SetAside(const std::string& path, std::string* moved_to) override;
 
   std::set<std::string> folders;
   std::map<std::string, std::string> files;
-  std::string refuse;  // when set, every Append fails with it
+  std::string refuse;  // when set, every Append fails with it as its reason
 
  private:
   FakeTableFiles& tables_;
