@@ -51,19 +51,19 @@ bool IsFolder(const std::string& path) {
 
 int RunReport(const Options& options) {
   ReportData data;
-  std::string why;
+  base::Status loaded;
   if (options.paths.size() == 1 && IsFolder(options.paths[0])) {
     if (!options.report_arms.empty()) {
       std::fputs("linktest: report: --arm groups tables, not a campaign folder\n", stderr);
       return kExitUsage;
     }
-    why = LoadCampaignFolder(options.paths[0], &data);
+    loaded = LoadCampaignFolder(options.paths[0], &data);
   } else {
-    why = LoadTables(options.paths, options.report_arms, &data);
+    loaded = LoadTables(options.paths, options.report_arms, &data);
   }
   for (const std::string& note : data.notes) std::fprintf(stderr, "linktest: report: %s\n", note.c_str());
-  if (!why.empty()) {
-    std::fprintf(stderr, "linktest: report: %s\n", why.c_str());
+  if (!loaded.ok()) {
+    std::fprintf(stderr, "linktest: report: %s\n", loaded.message().c_str());
     return kExitTableUnusable;
   }
   CampaignSummary summary = Summarize(data.log);
@@ -72,7 +72,7 @@ int RunReport(const Options& options) {
   }
   if (!options.html.empty()) {
     const std::string page = ReportPage(data, summary);
-    why = WriteWhole(options.html, page);
+    const std::string why = WriteWhole(options.html, page);
     if (!why.empty()) {
       std::fprintf(stderr, "linktest: report: %s\n", why.c_str());
       return kExitTableUnusable;

@@ -30,14 +30,20 @@ int64_t Digits(std::string_view text, size_t at, size_t width) {
   return v;
 }
 
+base::Status Wrong(std::string why) { return base::Status(base::StatusCode::kNotATable, std::move(why)); }
+
 }  // namespace
 
-std::string ParseArmTables(const std::string& text, ArmTables* arm) {
+base::Status ParseArmTables(const std::string& text, ArmTables* arm) {
   const size_t eq = text.find('=');
-  if (eq == std::string::npos || eq == 0) return "--arm wants NAME=TABLE,TABLE, not \"" + text + "\"";
+  if (eq == std::string::npos || eq == 0) {
+    return Wrong("--arm wants NAME=TABLE,TABLE, not \"" + text + "\"");
+  }
   arm->name = text.substr(0, eq);
   for (char c : arm->name) {
-    if (!IsArmNameChar(c)) return "an arm's name holds letters, digits, '-' and '_' only: \"" + arm->name + "\"";
+    if (!IsArmNameChar(c)) {
+      return Wrong("an arm's name holds letters, digits, '-' and '_' only: \"" + arm->name + "\"");
+    }
   }
   arm->tables.clear();
   for (size_t at = eq + 1; at <= text.size();) {
@@ -46,8 +52,8 @@ std::string ParseArmTables(const std::string& text, ArmTables* arm) {
     if (end > at) arm->tables.push_back(text.substr(at, end - at));
     at = end + 1;
   }
-  if (arm->tables.empty()) return "arm " + arm->name + " names no table";
-  return "";
+  if (arm->tables.empty()) return Wrong("arm " + arm->name + " names no table");
+  return {};
 }
 
 std::string ArmOfTable(std::string_view path) {

@@ -11,6 +11,7 @@
 
 #include "campaign_log.h"
 #include "stamps/record_times.h"
+#include "status/status.h"
 
 namespace linktest {
 
@@ -28,13 +29,13 @@ struct ReportData {
   std::vector<std::string> notes;
 };
 
-// The tables of one arm, from `--arm NAME=TABLE,TABLE`; or "" and the
-// arm's name from `text`, else why not.
+// The tables of one arm and its name, from `--arm NAME=TABLE,TABLE`; a
+// failure (kNotATable) says what is wrong with `text`.
 struct ArmTables {
   std::string name;
   std::vector<std::string> tables;
 };
-std::string ParseArmTables(const std::string& text, ArmTables* arm);
+base::Status ParseArmTables(const std::string& text, ArmTables* arm);
 
 // The arm of a table given alone: its file name without folder and
 // without ".tab" (any case).
@@ -55,12 +56,13 @@ std::vector<std::string> HeaderLinesOf(std::string_view table);
 std::optional<int64_t> ParseUtcMs(std::string_view text);
 
 // The file side.  Reads DIR/campaign.jsonl and each call's table; fails
-// (returns why) only when the log cannot be read or has no description.
-std::string LoadCampaignFolder(const std::string& dir, ReportData* data);
+// (kCannotRead, "PATH: reason") only when the log cannot be read or has no
+// description.  A table that cannot be used is a note in `data`.
+base::Status LoadCampaignFolder(const std::string& dir, ReportData* data);
 // Reads the tables: each alone is its own arm, named by ArmOfTable, and
 // each `arm_specs` entry (`NAME=TABLE,TABLE`) one arm of its tables.
-// Fails when no table can be read or an arm is given wrongly.
-std::string LoadTables(const std::vector<std::string>& tables,
-                       const std::vector<std::string>& arm_specs, ReportData* data);
+// Fails (kNotATable) when no table can be read or an arm is given wrongly.
+base::Status LoadTables(const std::vector<std::string>& tables,
+                        const std::vector<std::string>& arm_specs, ReportData* data);
 
 }  // namespace linktest

@@ -19,12 +19,12 @@ TEST(ReportDataTest, ArmsOfTables) {
   EXPECT_EQ(ArmOfTable("runs/good-001.TAB"), "good-001");
   EXPECT_EQ(ArmOfTable("plain"), "plain");
   ArmTables arm;
-  EXPECT_EQ(ParseArmTables("fast=a.tab,b.tab,", &arm), "");
+  EXPECT_TRUE(ParseArmTables("fast=a.tab,b.tab,", &arm).ok());
   EXPECT_EQ(arm.name, "fast");
   EXPECT_EQ(arm.tables, (std::vector<std::string>{"a.tab", "b.tab"}));
-  EXPECT_NE(ParseArmTables("a.tab", &arm), "");
-  EXPECT_NE(ParseArmTables("no good=a.tab", &arm), "");
-  EXPECT_NE(ParseArmTables("empty=", &arm), "");
+  EXPECT_FALSE(ParseArmTables("a.tab", &arm).ok());
+  EXPECT_FALSE(ParseArmTables("no good=a.tab", &arm).ok());
+  EXPECT_FALSE(ParseArmTables("empty=", &arm).ok());
 }
 
 TEST(ReportDataTest, HeaderLinesAreAsciiWithTheirBlanksCut) {

@@ -48,11 +48,11 @@ std::optional<stamps::RecordTimes> TimesOf(const std::string& path, const std::s
 
 }  // namespace
 
-std::string LoadCampaignFolder(const std::string& dir, ReportData* data) {
+base::Status LoadCampaignFolder(const std::string& dir, ReportData* data) {
   data->campaign = true;
   data->source = dir;
   LogRead read = ReadCampaignLog(dir + "/" + kCampaignLogName);
-  if (!read.error.empty()) return read.error;
+  if (!read.error.empty()) return base::Status(base::StatusCode::kCannotRead, read.error);
   data->log = std::move(read.log);
   for (const std::string& s : data->log.skipped) data->notes.push_back("campaign.jsonl " + s);
   if (data->log.torn_tail)
@@ -64,18 +64,17 @@ std::string LoadCampaignFolder(const std::string& dir, ReportData* data) {
                                   : std::nullopt);
     data->headers.emplace_back();
   }
-  return "";
+  return {};
 }
 
-std::string LoadTables(const std::vector<std::string>& tables,
-                       const std::vector<std::string>& arm_specs, ReportData* data) {
+base::Status LoadTables(const std::vector<std::string>& tables,
+                        const std::vector<std::string>& arm_specs, ReportData* data) {
   data->campaign = false;
   std::vector<ArmTables> arms;
   for (const std::string& t : tables) arms.push_back(ArmTables{ArmOfTable(t), {t}});
   for (const std::string& spec : arm_specs) {
     ArmTables arm;
-    const std::string why = ParseArmTables(spec, &arm);
-    if (!why.empty()) return why;
+    if (base::Status parsed = ParseArmTables(spec, &arm); !parsed.ok()) return parsed;
     arms.push_back(arm);
   }
   std::map<std::string, int> calls;
@@ -97,8 +96,10 @@ std::string LoadTables(const std::vector<std::string>& tables,
     }
   }
   data->log.description.calls = most;
-  if (data->log.calls.empty()) return "no table could be read";
-  return "";
+  if (data->log.calls.empty()) {
+    return base::Status(base::StatusCode::kNotATable, "no table could be read");
+  }
+  return {};
 }
 
 }  // namespace linktest
