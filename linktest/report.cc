@@ -6,10 +6,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "campaign_summary.h"
 #include "exit_codes.h"
+#include "files/posix_files.h"
 #include "report_data.h"
 #include "report_page.h"
 
@@ -17,29 +17,23 @@ namespace linktest {
 namespace {
 
 // Writes `text` to `path` through a temporary file beside it, renamed
-// over it when whole; returns "" or why not.
-std::string WriteWhole(const std::string& path, const std::string& text) {
+// over it when whole; a failure ("TEMP: reason" or "PATH: reason") leaves
+// no temporary and `path` as it was.
+base::Status WriteWhole(const std::string& path, const std::string& text) {
   const std::string temp = path + ".part";
   const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return temp + ": " + std::strerror(errno);
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const std::string why = temp + ": " + std::strerror(errno);
-      close(fd);
-      unlink(temp.c_str());
-      return why;
-    }
-    done += static_cast<size_t>(n);
+  if (fd < 0) return base::ErrnoStatus(base::StatusCode::kCannotWrite, temp, errno);
+  if (const int err = base::WriteAll(fd, text); err != 0) {
+    close(fd);
+    unlink(temp.c_str());
+    return base::ErrnoStatus(base::StatusCode::kCannotWrite, temp, err);
   }
   if (close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
-    const std::string why = path + ": " + std::strerror(errno);
+    const int err = errno;
     unlink(temp.c_str());
-    return why;
+    return base::ErrnoStatus(base::StatusCode::kCannotWrite, path, err);
   }
-  return "";
+  return {};
 }
 
 bool IsFolder(const std::string& path) {
@@ -72,9 +66,8 @@ int RunReport(const Options& options) {
   }
   if (!options.html.empty()) {
     const std::string page = ReportPage(data, summary);
-    const std::string why = WriteWhole(options.html, page);
-    if (!why.empty()) {
-      std::fprintf(stderr, "linktest: report: %s\n", why.c_str());
+    if (base::Status written = WriteWhole(options.html, page); !written.ok()) {
+      std::fprintf(stderr, "linktest: report: %s\n", written.message().c_str());
       return kExitTableUnusable;
     }
     if (!options.json) {

@@ -1,6 +1,5 @@
 // The report's file side: the campaign log and the tables read whole.
 #include <cerrno>
-#include <cstring>
 #include <map>
 
 #include "files/posix_files.h"
@@ -11,14 +10,18 @@ namespace linktest {
 namespace {
 
 // Reads the file at `path` whole (at most the largest table's length and
-// one byte more); returns "" or why not.
-std::string ReadTable(const std::string& path, std::string* bytes) {
+// one byte more); a failure's message is "NAME: why", `name` as it is shown.
+base::Status ReadTable(const std::string& path, const std::string& name, std::string* bytes) {
   const int err =
       base::ReadWholeFile(path, bytes, static_cast<size_t>(tabview::kMaxTableLength));
-  if (err == EFBIG) return "longer than any results table";
-  if (err != 0) return std::strerror(err);
-  if (bytes->size() < static_cast<size_t>(tabview::kHeaderSize)) return "shorter than a table's header";
-  return "";
+  if (err == EFBIG) {
+    return base::Status(base::StatusCode::kNotATable, name + ": longer than any results table");
+  }
+  if (err != 0) return base::ErrnoStatus(base::StatusCode::kCannotRead, name, err);
+  if (bytes->size() < static_cast<size_t>(tabview::kHeaderSize)) {
+    return base::Status(base::StatusCode::kNotATable, name + ": shorter than a table's header");
+  }
+  return {};
 }
 
 // The record times of the table at `path`, or a note in `data`.
@@ -33,9 +36,8 @@ bool HasTransfer(const std::vector<tabview::TimeRecord>& records) {
 
 std::optional<stamps::RecordTimes> TimesOf(const std::string& path, const std::string& name,
                                            ReportData* data, std::string* bytes) {
-  const std::string why = ReadTable(path, bytes);
-  if (!why.empty()) {
-    data->notes.push_back(name + ": " + why);
+  if (base::Status read = ReadTable(path, name, bytes); !read.ok()) {
+    data->notes.push_back(read.message());
     return std::nullopt;
   }
   const std::vector<tabview::TimeRecord> records = stamps::RecordsOfTable(*bytes);
