@@ -132,6 +132,7 @@ class Campaign {
     OpenedLink link = s_.opener.Open(d_.port, d_.speed, d_.flow == "rtscts", d_.timeout_s * 1000);
     if (!link.port) return Fail(kExitPortUnusable, link.status.message());
     port_ = std::move(link.port);
+    modem_lines_ = link.modem_lines;
     if (o_.resume.empty()) {
       if (base::Status made = s_.store.MakeFolder(dir_); !made.ok()) {
         return Fail(kExitTableUnusable, made.message());
@@ -339,7 +340,8 @@ class Campaign {
     const std::string title = "Campaign " + folder + ", arm " + record->arm + ", call " +
                               std::to_string(record->call) + " of " + std::to_string(d_.calls);
     const HeaderLines lines = {TitleLine(title, s_.when),
-                               LinkLine(record->connect.value_or(""), d_.speed, d_.flow == "rtscts"),
+                               LinkLine(record->connect.value_or(""), d_.speed, d_.flow == "rtscts",
+                                        modem_lines_),
                                DataLine(d_.records, d_.seed)};
     std::string kept;
     const base::Status written = s_.tables.WriteNew(
@@ -407,6 +409,7 @@ class Campaign {
   CampaignLog log_;
   std::string dir_;
   std::unique_ptr<Port> port_;
+  bool modem_lines_ = true;  // the port has modem lines (RTS/CTS can be had)
   std::set<std::pair<std::string, int>> done_;
   int total_ = 0;
   int64_t keep_bytes_ = -1;

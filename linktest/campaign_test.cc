@@ -94,6 +94,7 @@ TEST(CampaignTest, EveryCallIsARecordWithItsOutcomeAndFigures) {
   b.modem.calls = {{"CONNECT 2400/ARQ/V42BIS", 3000, -1}, {"BUSY", 500, -1},
                    {"CONNECT 2400/ARQ/V42BIS", 4000, -1}, {"CONNECT 1200", 9000, 1500},
                    {"CONNECT 2400/ARQ/V42BIS", 5000, -1}, {"NO ANSWER", 30000, -1}};
+  b.opener.modem_lines = false;  // a port without modem lines: RTS/CTS asked, not had
   const AppResult r = b.Run(kTwoArms);
   EXPECT_EQ(r.exit_status, kExitDone);
   EXPECT_TRUE(b.console.errors.empty()) << b.console.errors[0];
@@ -139,6 +140,10 @@ TEST(CampaignTest, EveryCallIsARecordWithItsOutcomeAndFigures) {
   ASSERT_EQ(b.tables.files.count("c1/good-003.tab"), 1u);
   EXPECT_EQ(b.tables.files["c1/good-003.tab"].substr(0, 36),
             "Campaign c1, arm good, call 3 of 3  ");
+  EXPECT_EQ(b.tables.files["c1/good-003.tab"].substr(80, 80).find(
+                "RTS/CTS asked, port without modem lines"),
+            std::string("CONNECT 2400/ARQ/V42BIS, DTE 19200 bps, ").size())
+      << b.tables.files["c1/good-003.tab"].substr(80, 80);
   EXPECT_EQ(b.tables.files.size(), 3u);
   // The modem got the arm's init after ATE0Q0V1, and no init for the other.
   EXPECT_THAT(std::vector<std::string>(b.modem.commands.begin(), b.modem.commands.begin() + 3),
