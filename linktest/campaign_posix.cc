@@ -163,13 +163,4 @@ std::string UtcNow() {
   return text;
 }
 
-std::string LocalStamp() {
-  const time_t now = time(nullptr);
-  tm local;
-  localtime_r(&now, &local);
-  char text[32];
-  strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
-}
-
 }  // namespace linktest

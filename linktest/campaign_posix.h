@@ -25,7 +25,5 @@ class KeldroRescue : public ModemRescue {
 
 // Now in UTC with milliseconds, "2026-12-25T22:30:00.123Z".
 std::string UtcNow();
-// The local date and time as "20261225-223000".
-std::string LocalStamp();
 
 }  // namespace linktest

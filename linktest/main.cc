@@ -39,24 +39,25 @@ int main(int argc, char** argv) {
   PosixClock clock;
   PosixConsole console;
   PosixTableFiles files;
+  const std::string when = LocalTime("%Y-%m-%d %H:%M");  // the tables' title lines
   AppResult result;
   if (parsed.options.mode == Options::Mode::kCampaign) {
     PosixCampaignStore store;
     KeldroRescue rescue;
     CampaignServices services{opener, clock, signals, console, files, store, rescue,
-                              UtcNow, LocalStamp(), LINKTEST_VERSION, LocalDateTime()};
+                              UtcNow, LocalTime("%Y%m%d-%H%M%S"), LINKTEST_VERSION, when};
     result = parsed.options.summary.empty() ? RunCampaign(parsed.options, services)
                                             : ShowCampaignSummary(parsed.options, services);
   } else if (parsed.options.mode == Options::Mode::kAnswer &&
              (parsed.options.calls > 0 || parsed.options.forever)) {
-    AppServices app{opener, clock, signals, console, files, LocalDateTime()};
+    AppServices app{opener, clock, signals, console, files, when};
     const std::string log = parsed.options.log;
     StationServices services{app,
                              [log](const std::string& line) { return AppendLogLine(log, line); },
                              UtcNow};
     result = RunStation(parsed.options, services);
   } else {
-    AppServices services{opener, clock, signals, console, files, LocalDateTime()};
+    AppServices services{opener, clock, signals, console, files, when};
     result = RunLinktest(parsed.options, services);
   }
   if (const int error = console.output_error(); error != 0) {

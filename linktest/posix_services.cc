@@ -221,12 +221,12 @@ base::Status PosixTableFiles::WriteNew(const std::string& name, std::string_view
   return base::Status::Ok();
 }
 
-std::string LocalDateTime() {
+std::string LocalTime(const char* format) {
   const time_t now = time(nullptr);
   tm local;
   localtime_r(&now, &local);
-  char text[32];
-  strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  char text[64];
+  strftime(text, sizeof text, format, &local);
   return text;
 }
 

@@ -59,7 +59,8 @@ class PosixTableFiles : public TableFiles {
   std::string temp_;   // its name
 };
 
-// The local date and time, "2024-05-01 14:03".
-std::string LocalDateTime();
+// The local date and time by strftime's `format` ("%Y-%m-%d %H:%M":
+// "2024-05-01 14:03").
+std::string LocalTime(const char* format);
 
 }  // namespace linktest

@@ -60,9 +60,9 @@ std::optional<int64_t> ParseUtcMs(std::string_view text);
 // description.  A table that cannot be used is a note in `data`.
 base::Status LoadCampaignFolder(const std::string& dir, ReportData* data);
 // Reads the tables: each alone is its own arm, named by ArmOfTable, and
-// each `arm_specs` entry (`NAME=TABLE,TABLE`) one arm of its tables.
+// each `arm_groups` entry (`NAME=TABLE,TABLE`) one arm of its tables.
 // Fails (kNotATable) when no table can be read or an arm is given wrongly.
 base::Status LoadTables(const std::vector<std::string>& tables,
-                        const std::vector<std::string>& arm_specs, ReportData* data);
+                        const std::vector<std::string>& arm_groups, ReportData* data);
 
 }  // namespace linktest

@@ -70,13 +70,13 @@ base::Status LoadCampaignFolder(const std::string& dir, ReportData* data) {
 }
 
 base::Status LoadTables(const std::vector<std::string>& tables,
-                        const std::vector<std::string>& arm_specs, ReportData* data) {
+                        const std::vector<std::string>& arm_groups, ReportData* data) {
   data->campaign = false;
   std::vector<ArmTables> arms;
   for (const std::string& t : tables) arms.push_back(ArmTables{ArmOfTable(t), {t}});
-  for (const std::string& spec : arm_specs) {
+  for (const std::string& group : arm_groups) {
     ArmTables arm;
-    if (base::Status parsed = ParseArmTables(spec, &arm); !parsed.ok()) return parsed;
+    if (base::Status parsed = ParseArmTables(group, &arm); !parsed.ok()) return parsed;
     arms.push_back(arm);
   }
   std::map<std::string, int> calls;

@@ -262,14 +262,26 @@ std::string StackedColumns(const std::vector<Column>& columns,
   return out + "</svg>";
 }
 
-std::string Scatter(const std::vector<Series>& series, const std::string& x_title,
-                    const std::string& y_title) {
-  double xlo, xhi, ylo, yhi;
-  Extent(series, true, &xlo, &xhi);
+namespace {
+
+// The plot of `series` with its y axis scaled to their values; their x
+// values' range in `xlo` and `xhi`.
+Plot PlotOf(const std::vector<Series>& series, double* xlo, double* xhi) {
+  double ylo, yhi;
+  Extent(series, true, xlo, xhi);
   Extent(series, false, &ylo, &yhi);
   Plot p;
   p.yt = NiceTicks(ylo, yhi);
   p.y = Scale{p.yt.low, p.yt.high, p.bottom, p.top};
+  return p;
+}
+
+}  // namespace
+
+std::string Scatter(const std::vector<Series>& series, const std::string& x_title,
+                    const std::string& y_title) {
+  double xlo, xhi;
+  const Plot p = PlotOf(series, &xlo, &xhi);
   const Ticks xt = NiceTicks(xlo, xhi, 10);
   const Scale x{xt.low, xt.high, p.left, p.right};
   std::string out = Open(kWidth, kHeight, y_title) + YAxis(p, y_title) + XAxis(p, xt, x, x_title);
@@ -283,12 +295,8 @@ std::string Scatter(const std::vector<Series>& series, const std::string& x_titl
 
 std::string Lines(const std::vector<Series>& series, const std::string& x_title,
                   const std::string& y_title) {
-  double xlo, xhi, ylo, yhi;
-  Extent(series, true, &xlo, &xhi);
-  Extent(series, false, &ylo, &yhi);
-  Plot p;
-  p.yt = NiceTicks(ylo, yhi);
-  p.y = Scale{p.yt.low, p.yt.high, p.bottom, p.top};
+  double xlo, xhi;
+  const Plot p = PlotOf(series, &xlo, &xhi);
   Ticks xt = NiceTicks(1, std::max(xhi, 2.0), 8);
   if (xt.step < 1) xt = NiceTicks(1, std::max(xhi, 2.0), 1);
   if (xt.low < 1) xt.values.erase(xt.values.begin());  // no record 0

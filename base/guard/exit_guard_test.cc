@@ -25,19 +25,6 @@ namespace {
 
 using testkit::PtyChild;
 
-// What the terminal has shown so far, read without waiting.
-std::string Shown(int master) {
-  std::string shown;
-  struct pollfd p = {master, POLLIN, 0};
-  char buf[256];
-  while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
-    const ssize_t n = read(master, buf, sizeof buf);
-    if (n <= 0) break;
-    shown.append(buf, static_cast<size_t>(n));
-  }
-  return shown;
-}
-
 bool Exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
@@ -115,7 +102,7 @@ TEST(ExitGuardTest, AnEndingSignalPutsEverythingBackThenDoesWhatItDid) {
     const bool put_back = c.before != Before::kIgnored;
     EXPECT_EQ(child.Now().c_lflag, child.before().c_lflag);  // by exit() when ignored
     EXPECT_EQ(Exists(lock), !put_back);
-    EXPECT_EQ(Shown(child.master()), "<leave>");
+    EXPECT_EQ(child.Shown(), "<leave>");
     std::remove(lock.c_str());
     // The temporary's name is the child's; what is left of it is counted.
     int temporaries = 0;
@@ -154,7 +141,7 @@ TEST(ExitGuardTest, LettingGoPutsTheSignalActionsBack) {
   });
   ASSERT_TRUE(child.started());
   EXPECT_EQ(child.WaitForExit(), 0);
-  EXPECT_EQ(Shown(child.master()), "<leave>");
+  EXPECT_EQ(child.Shown(), "<leave>");
 }
 
 TEST(ExitGuardTest, OneHolderOfTheTerminalAtATime) {
@@ -172,7 +159,7 @@ TEST(ExitGuardTest, OneHolderOfTheTerminalAtATime) {
   });
   ASSERT_TRUE(child.started());
   EXPECT_EQ(child.WaitForExit(), 0);
-  EXPECT_EQ(Shown(child.master()), "<first>");
+  EXPECT_EQ(child.Shown(), "<first>");
 }
 
 // Ctrl-Z gives the shell its terminal back as it was; once continued, the
@@ -195,7 +182,7 @@ TEST(ExitGuardTest, AStopGivesTheTerminalBackUntilContinued) {
   child.WaitForKeyModes();
   ASSERT_TRUE(child.Stop());
   EXPECT_EQ(child.Now().c_lflag, child.before().c_lflag);
-  EXPECT_EQ(Shown(child.master()), "<leave>");
+  EXPECT_EQ(child.Shown(), "<leave>");
   child.Continue();
   EXPECT_EQ(child.Now().c_lflag & ICANON, 0u);
   child.Send(SIGTERM);
@@ -203,7 +190,7 @@ TEST(ExitGuardTest, AStopGivesTheTerminalBackUntilContinued) {
   EXPECT_EQ(child.WaitForExit(&end_signal), -1);
   EXPECT_EQ(end_signal, SIGTERM);
   EXPECT_EQ(child.Now().c_lflag, child.before().c_lflag);
-  EXPECT_EQ(Shown(child.master()), "<enter><leave>");
+  EXPECT_EQ(child.Shown(), "<enter><leave>");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // An open serial port, as KELDRO and other programs of the project use it.
-// Part of the base_serial library (see serial_port_posix.h for opening a
+// In the base_serial library (see serial_port_posix.h for opening a
 // real one); it knows nothing of KELDRO's procedure.
 #pragma once
 

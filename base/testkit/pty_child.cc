@@ -1,5 +1,6 @@
 #include "testkit/pty_child.h"
 
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -66,6 +67,18 @@ int PtyChild::WaitForExit(int* end_signal) {
   if (WIFSIGNALED(status) && end_signal) *end_signal = WTERMSIG(status);
   if (!WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+std::string PtyChild::Shown() const {
+  std::string shown;
+  struct pollfd p = {master_, POLLIN, 0};
+  char buf[256];
+  while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) break;
+    shown.append(buf, static_cast<size_t>(n));
+  }
+  return shown;
 }
 
 }  // namespace base::testkit

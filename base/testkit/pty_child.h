@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <functional>
+#include <string>
 
 namespace base::testkit {
 
@@ -27,6 +28,8 @@ class PtyChild {
   const struct termios& before() const { return before_; }
   // The terminal's settings now.
   struct termios Now() const;
+  // What the terminal has shown since the last call, read without waiting.
+  std::string Shown() const;
 
   // Waits until the child has taken the terminal out of line mode, or has
   // ended.

@@ -48,19 +48,6 @@ const Holder kHolders[] = {
      }},
 };
 
-// What the terminal has shown so far, read without waiting.
-std::string Shown(int master) {
-  std::string shown;
-  struct pollfd p = {master, POLLIN, 0};
-  char buf[256];
-  while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
-    const ssize_t n = read(master, buf, sizeof buf);
-    if (n <= 0) break;
-    shown.append(buf, static_cast<size_t>(n));
-  }
-  return shown;
-}
-
 TEST(PosixTerminalHoldersTest, AnEndingSignalPutsTheTerminalBackAndEndsTheProcess) {
   for (const Holder& holder : kHolders) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
@@ -79,7 +66,7 @@ TEST(PosixTerminalHoldersTest, AnEndingSignalPutsTheTerminalBackAndEndsTheProces
       EXPECT_EQ(end_signal, sig);
       EXPECT_EQ(child.Now().c_lflag, child.before().c_lflag);
       EXPECT_EQ(child.Now().c_iflag, child.before().c_iflag);
-      const std::string shown = Shown(child.master());
+      const std::string shown = child.Shown();
       EXPECT_TRUE(shown.ends_with(holder.leave)) << shown;
     }
   }

@@ -21,17 +21,6 @@ namespace {
 
 using base::testkit::PtyChild;
 
-// What the terminal has shown so far, read without waiting.
-void ReadShown(int master, std::string* shown) {
-  struct pollfd p = {master, POLLIN, 0};
-  char buf[256];
-  while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
-    const ssize_t n = read(master, buf, sizeof buf);
-    if (n <= 0) break;
-    shown->append(buf, static_cast<size_t>(n));
-  }
-}
-
 TEST(PosixTerminalTest, CtrlZLeavesAndAContinueEntersAgainAndRedraws) {
   PtyChild child([](int slave) {
     dup2(slave, STDIN_FILENO);
@@ -52,12 +41,12 @@ TEST(PosixTerminalTest, CtrlZLeavesAndAContinueEntersAgainAndRedraws) {
   ASSERT_TRUE(child.Stop());
   EXPECT_EQ(child.Now().c_lflag, child.before().c_lflag) << "while stopped";
   EXPECT_EQ(child.Now().c_iflag, child.before().c_iflag) << "while stopped";
-  ReadShown(child.master(), &shown);
+  shown += child.Shown();
   EXPECT_EQ(shown, "<enter><leave>");
   child.Continue();
   ASSERT_EQ(write(child.master(), "x", 1), 1);
   EXPECT_EQ(child.WaitForExit(), 0) << "a redraw asked for, then the key";
-  ReadShown(child.master(), &shown);
+  shown += child.Shown();
   EXPECT_EQ(shown, "<enter><leave><enter><leave>");
   EXPECT_EQ(child.Now().c_lflag, child.before().c_lflag) << "after Restore";
 }
