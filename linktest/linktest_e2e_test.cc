@@ -305,5 +305,25 @@ TEST(EndToEndTest, HelpVersionAndUsage) {
                        "Try \"linktest --help\".\n");
 }
 
+// A help or version that cannot be written is not a success.
+TEST(EndToEndTest, HelpAndVersionThatCannotBeWrittenFail) {
+  const std::string dir = TempDir("usage_full");
+  const struct {
+    std::vector<std::string> command;
+    int status;
+  } kCases[] = {{Linktest({"--help"}), 3},
+                {Linktest({"--version"}), 3},
+                {{LINK_SIM_BINARY, "--help"}, 1},
+                {{MODEM_SIM_BINARY, "--help"}, 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.command[0] + " " + c.command[1]);
+    std::vector<std::string> full = c.command;
+    full.insert(full.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" > /dev/full"});
+    Child child(full, dir);
+    EXPECT_EQ(child.Wait(), c.status);
+    EXPECT_THAT(child.err(), HasSubstr(": cannot write standard output: No space left on device\n"));
+  }
+}
+
 }  // namespace
 }  // namespace linktest

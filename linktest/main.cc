@@ -11,6 +11,7 @@
 #include "campaign_log.h"
 #include "campaign_posix.h"
 #include "exit_codes.h"
+#include "files/posix_files.h"
 #include "linktest_app.h"
 #include "options.h"
 #include "posix_port.h"
@@ -25,12 +26,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "linktest: %s\n%s\n", parsed.error.c_str(), kUsageHint);
     return kExitUsage;
   }
-  if (parsed.options.mode == Options::Mode::kHelp) {
-    std::fputs(HelpText().c_str(), stdout);
-    return kExitDone;
-  }
-  if (parsed.options.mode == Options::Mode::kVersion) {
-    std::printf("linktest %s\n", LINKTEST_VERSION);
+  if (parsed.options.mode == Options::Mode::kHelp || parsed.options.mode == Options::Mode::kVersion) {
+    const std::string text = parsed.options.mode == Options::Mode::kHelp
+                                 ? HelpText()
+                                 : std::string("linktest ") + LINKTEST_VERSION + "\n";
+    if (const int error = base::PutStandardOutput(text); error != 0) {
+      std::fprintf(stderr, "linktest: cannot write standard output: %s\n", std::strerror(error));
+      return kExitTableUnusable;
+    }
     return kExitDone;
   }
   if (parsed.options.mode == Options::Mode::kReport) return RunReport(parsed.options);

@@ -114,6 +114,10 @@ int Help() {
       "ATD is a new call, drawn from the seed; after it, ATI6, ATI11, AT#UD and\n"
       "AT&V1 report it (cleared by ATZ, AT&F, ATD, ATA).  man link_sim.\n",
       stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "link_sim: cannot write standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
   return 0;
 }
 

@@ -53,11 +53,11 @@ int Retrains(const std::string& json) {
   return n;
 }
 
-// link_sim with `options`; side A opened raw, as a caller has it.
-class Caller {
+// One side of a link_sim opened raw, as a program at that end has it.
+class End {
  public:
-  explicit Caller(const std::vector<std::string>& options) : sim_(options) {
-    fd_ = open(sim_.a().c_str(), O_RDWR | O_NOCTTY);
+  explicit End(const std::string& path) {
+    fd_ = open(path.c_str(), O_RDWR | O_NOCTTY);
     termios t;
     if (fd_ >= 0 && tcgetattr(fd_, &t) == 0) {
       cfmakeraw(&t);
@@ -65,13 +65,16 @@ class Caller {
       tcsetattr(fd_, TCSANOW, &t);
     }
   }
-  ~Caller() {
+  ~End() {
     if (fd_ >= 0) close(fd_);
   }
+  End(const End&) = delete;
+  End& operator=(const End&) = delete;
 
   void Send(const std::string& text) { ASSERT_EQ(write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size())); }
 
-  // What A hears until one of `words` ends it (within 20 s); "" on time-out.
+  // What this end hears until one of `words` ends it (within 20 s); "" on
+  // time-out.
   std::string Until(const std::vector<std::string>& words) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -101,9 +104,8 @@ class Caller {
     return Until(words);
   }
 
-  // Dials `number`; returns the result line ("CONNECT 9600", "BUSY").
-  std::string Dial(const std::string& number) {
-    Send("ATD" + number + "\r");
+  // The next result line ("CONNECT 9600", "BUSY").
+  std::string Result() {
     for (;;) {
       std::string line = Until({"\r\n"});
       if (line.empty()) return "";
@@ -112,6 +114,12 @@ class Caller {
         if (line.rfind(result, 0) == 0) return line;
       }
     }
+  }
+
+  // Dials `number`; returns the result line.
+  std::string Dial(const std::string& number) {
+    Send("ATD" + number + "\r");
+    return Result();
   }
 
   // Back to command mode after a quiet guard time (--guard 50), and hangs up.
@@ -123,9 +131,22 @@ class Caller {
   }
 
  private:
-  sim::testing::LinkSim sim_;
   int fd_ = -1;
   std::string heard_;
+};
+
+// The simulator a Caller runs, started before its end is opened.
+struct Running {
+  explicit Running(const std::vector<std::string>& options) : sim(options) {}
+  sim::testing::LinkSim sim;
+};
+
+// link_sim with `options`; side A opened raw, as a caller has it; b()
+// names the other side.
+class Caller : private Running, public End {
+ public:
+  explicit Caller(const std::vector<std::string>& options) : Running(options), End(sim.a()) {}
+  const std::string& b() const { return sim.b(); }
 };
 
 std::vector<std::string> Options(const std::string& log, std::vector<std::string> more) {
@@ -193,6 +214,29 @@ TEST(LinkSimTest, TheCountersAreClearedByTheNextDialAnswerOrReset) {
     EXPECT_NE(after.find("Chars sent               0"), std::string::npos) << c.command << after;
     EXPECT_NE(after.find("Disconnect Reason is None"), std::string::npos) << c.command << after;
   }
+}
+
+// A modem that hears ATH0 while it only rings is on hook already: the
+// caller's dial goes on and the next ring can be answered. Hung up once it
+// has answered, before the carriers meet, the caller hears NO CARRIER.
+TEST(LinkSimTest, AHangUpWhileRingingLeavesTheDialGoing) {
+  Caller a({"--at", "--guard", "50", "--handshake", "500-500"});
+  End b(a.b());
+  a.Send("ATD5\r");
+  b.Until({"RING"});
+  b.Command("ATH0");
+  b.Until({"RING"});
+  b.Send("ATA\r");
+  EXPECT_EQ(a.Result().rfind("CONNECT", 0), 0u);
+  EXPECT_EQ(b.Result().rfind("CONNECT", 0), 0u);
+  a.HangUp();
+  EXPECT_EQ(b.Result(), "NO CARRIER");
+
+  a.Send("ATD5\r");
+  b.Until({"RING"});
+  b.Send("ATA\r");
+  b.Command("ATH0");
+  EXPECT_EQ(a.Result(), "NO CARRIER");
 }
 
 // Two runs with one seed make the same calls: the same result words and

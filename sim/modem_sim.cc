@@ -110,6 +110,10 @@ int Help() {
       "\n"
       "man modem_sim.\n",
       stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "modem_sim: cannot write standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
   return 0;
 }
 

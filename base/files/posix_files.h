@@ -46,6 +46,10 @@ int WriteAllAt(int fd, const char* data, size_t size, off_t offset);
 // opened for appending).  Safe in a signal handler.
 int WriteAll(int fd, std::string_view bytes);
 
+// Writes `text` to stdio's standard output and flushes it (a help text, a
+// version line): 0, or the errno of the failure (EIO when stdio kept none).
+int PutStandardOutput(std::string_view text);
+
 // Reads the whole file at `path` into `bytes` (replaced), going on after
 // interruptions.  Returns 0, the errno of the failure, or EFBIG for a file
 // longer than `limit` bytes; after a failure `bytes` holds what was read.

@@ -288,9 +288,13 @@ void Link::Connect(int64_t now) {
 }
 
 // Side `i` hangs up (ATH, DTR): the far side hears NO CARRIER when the
-// call was up.
+// call was up or its handshake under way; the caller's hang-up abandons its
+// dial. A side that is only ringing is on hook already: its rings go on.
 void Link::HangUp(int i, Termination why) {
   const bool was_up = connected_;
+  const bool handshake = !connected_ && connect_at_ >= 0;
+  const bool dialling = call_ && call_->caller == i;
+  if (!was_up && !handshake && !dialling) return;
   const int64_t now = MonotonicUs();
   UpdateOnline(now);
   connected_ = false;
@@ -308,8 +312,8 @@ void Link::HangUp(int i, Termination why) {
   if (was_up) {
     side_[i].stats.termination = why;
     side_[1 - i].stats.termination = Termination::kRemoteRequest;
-    Say(1 - i, Words("NO CARRIER"));
   }
+  if (was_up || handshake) Say(1 - i, Words("NO CARRIER"));
   if (call_) EndCall(was_up ? "connect" : "cancelled", now);
 }
 
