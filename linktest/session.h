@@ -19,7 +19,10 @@ struct SessionEnd {
 
 // Runs `role` until it has finished, a stop signal came or the port
 // failed.  `tick` is called at least ten times a second (for the progress
-// line).  With `ignore_signals` (the hang-up after a stop) signals are not
+// line).  When a wake comes due, what the port holds is handed over first
+// (once: a flood cannot put the wake off), so that a stop of the program
+// longer than the role's wait does not make bytes that came in time look
+// late.  With `ignore_signals` (the hang-up after a stop) signals are not
 // looked at.
 SessionEnd RunRole(Role& role, Port& port, Clock& clock, StopSignals& signals,
                    const std::function<void(int64_t)>& tick, bool ignore_signals = false);

@@ -141,18 +141,22 @@ bool StalledFarEnd::AnswerThenStall(int count, uint32_t seed) {
       reply.payload_crc = base::Crc32(CompressibleRecord(seed, replied));
       answer += EncodeReply(reply);
     }
-    if (!answer.empty() &&
-        write(master_, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size())) {
-      return false;
-    }
     if (replied == count) {
-      // The line stops taking anything, as behind a modem holding CTS off.
+      // The line stops taking anything, as behind a modem holding CTS off:
+      // before the last reply goes, so that nothing the sender writes
+      // after it gets through (the pseudo-terminal alone holds all 64
+      // records).
       const int slave = open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
       if (slave < 0) return false;
       const bool stopped = tcflow(slave, TCOOFF) == 0;
       close(slave);
-      return stopped;
+      if (!stopped) return false;
     }
+    if (!answer.empty() &&
+        write(master_, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size())) {
+      return false;
+    }
+    if (replied == count) return true;
   }
   return false;
 }

@@ -58,8 +58,8 @@ class StalledFarEnd {
   StalledFarEnd& operator=(const StalledFarEnd&) = delete;
   const std::string& slave_path() const { return slave_path_; }
   // Waits up to 20 s for the hello and the compressible records, answers
-  // each, then stops the line's output (tcflow); false when they did not
-  // come.
+  // each, stopping the line's output (tcflow) before the last reply goes;
+  // false when they did not come.
   bool AnswerThenStall(int count, uint32_t seed);
   // Bytes waiting to be read (at most the 4 KB of the reading side's
   // buffer; the rest waits in the kernel before it).
