@@ -174,12 +174,17 @@ class Run {
     Phase shown = Phase::kDone;
     const bool terminal = s_.console.ProgressIsTerminal();
     int continued = s_.signals.Continued();
+    // Notes a stop of the program (seen when it continued) in `phase`.
+    auto look_for_stop = [&](Phase phase) {
+      if (s_.signals.Continued() == continued) return;
+      continued = s_.signals.Continued();
+      if (stopped_in_.empty()) stopped_in_ = MeasuringPhase(phase);
+    };
+    Phase last = Phase::kHello;  // the phase the loop last looked in
     auto tick = [&](int64_t now) {
       const Progress p = sender.progress(now);
-      if (s_.signals.Continued() != continued) {
-        continued = s_.signals.Continued();
-        if (stopped_in_.empty()) stopped_in_ = MeasuringPhase(p.phase);
-      }
+      last = p.phase;
+      look_for_stop(p.phase);
       if (terminal) {
         if (pacer.Due(now, p.phase)) s_.console.DrawProgress(ProgressLine(p));
       } else if (p.phase != shown) {
@@ -188,6 +193,7 @@ class Run {
       }
     };
     const SessionEnd end = Drive(sender, tick);
+    look_for_stop(last);  // a stop that ended the wait, seen after the loop
     if (terminal) s_.console.DrawProgress("");
     if (end.kind == SessionEnd::kStopped && MeasuredWhole(sender)) {
       // Only the goodbye's confirmation was still awaited: the table is
@@ -218,7 +224,9 @@ class Run {
       port_->Drain(kDrainMs);
     }
     if (!sender.failure().empty()) {
-      return Error(kExitLinkFailed, sender.failure() + "; no table written");
+      const std::string stop = stopped_in_.empty() ? "" : " (the program was stopped (Ctrl-Z, SIGSTOP, a suspend) during the " +
+                                                             stopped_in_ + ": the far end may have given up meanwhile)";
+      return Error(kExitLinkFailed, sender.failure() + stop + "; no table written");
     }
     if (!InTableOrder(sender.stamps().records(), o_.count)) {
       return Error(kExitLinkFailed, "protocol error: the stamps of the run are not in the "

@@ -313,7 +313,21 @@ TEST(AppTest, AStopOfTheProgramDuringATransferIsNotTakenForTheLink) {
                         "compressible transfer: its times include the stop"));
   ASSERT_EQ(app.files.files.count("run1.tab"), 1u);
   EXPECT_EQ(app.files.files["run1.tab"].substr(0, 30), "STOPPED, not the link's times:");
+}
 
+// A far end that gave up while the program was stopped: the failure says
+// the stop may be why.
+TEST(AppTest, AFailureAfterAStopOfTheProgramNamesTheStop) {
+  App app;
+  app.port->SilenceFarAt(app.clock.NowMs() + 4000);
+  app.signals.continued_at = app.clock.NowMs() + 5000;
+  const AppResult r = app.Run({"send", "/dev/ttyUSB0", "-n", "64", "--timeout", "2"});
+  EXPECT_EQ(r.exit_status, kExitLinkFailed);
+  ASSERT_EQ(app.console.errors.size(), 1u);
+  EXPECT_THAT(app.console.errors[0],
+              HasSubstr("no reply from the far end for 2 s (the program was stopped (Ctrl-Z, "
+                        "SIGSTOP, a suspend) during the compressible transfer: the far end may "
+                        "have given up meanwhile); no table written"));
 }
 
 TEST(AppTest, TheHeaderSaysWhetherThePortCouldGiveTheFlowControlAsked) {
