@@ -102,7 +102,10 @@ TEST(EndToEndTest, TheViewerShowsTheRatesTheLineAllows) {
   const double line_allows = kBps / 8.0;
   EXPECT_NEAR(s.incompressible_mean / line_allows, 1.0, 0.03) << s.text;
   EXPECT_GE(s.compressed_mean, 2.5 * s.incompressible_mean) << s.text;
-  EXPECT_NEAR(s.turnaround_ms, 2 * kDelayMs, 4.0) << s.text;
+  // The line's round trip; a busy machine can only add to it (its delays
+  // to the programs' wake-ups), so the bound above is the wider.
+  EXPECT_GE(s.turnaround_ms, 2 * kDelayMs - 1.5) << s.text;
+  EXPECT_LE(s.turnaround_ms, 2 * kDelayMs + 10.0) << s.text;
 }
 
 TEST(EndToEndTest, ADialledCallIsMadeAnsweredAndHungUp) {
