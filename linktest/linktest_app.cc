@@ -224,8 +224,8 @@ class Run {
       port_->Drain(kDrainMs);
     }
     if (!sender.failure().empty()) {
-      const std::string stop = stopped_in_.empty() ? "" : " (the program was stopped (Ctrl-Z, SIGSTOP, a suspend) during the " +
-                                                             stopped_in_ + ": the far end may have given up meanwhile)";
+      const std::string stop =
+          stopped_in_.empty() ? "" : " (" + StoppedDuring() + ": the far end may have given up meanwhile)";
       return Error(kExitLinkFailed, sender.failure() + stop + "; no table written");
     }
     if (!InTableOrder(sender.stamps().records(), o_.count)) {
@@ -235,11 +235,16 @@ class Run {
     AppResult written = WriteTable(sender);
     if (written.exit_status == 0 && !stopped_in_.empty()) {
       return Error(kExitLinkFailed,
-                   "the program was stopped (Ctrl-Z, SIGSTOP, a suspend) during the " + stopped_in_ +
+                   StoppedDuring() +
                        ": its times include the stop and are not the link's; the table " +
                        table_name_ + " is kept, marked so in its first line");
     }
     return written;
+  }
+
+  // What the run says of a stop of the program in the phase it came in.
+  std::string StoppedDuring() const {
+    return "the program was stopped (Ctrl-Z, SIGSTOP, a suspend) during the " + stopped_in_;
   }
 
   // True when the sender has measured everything and waits only for the

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "files/posix_files.h"
 #include "sim/link/link.h"
 #include "sim/line/pty_line.h"
 
@@ -85,7 +86,7 @@ int Usage(const std::string& why) {
 }
 
 int Help() {
-  std::fputs(
+  std::string out =
       "usage: link_sim [OPTION...]\n"
       "\n"
       "Two pseudo-terminals joined by a simulated modem call, to try linktest\n"
@@ -95,8 +96,7 @@ int Help() {
       "  build/sim/link_sim --bps 2400 --delay 20 &     # prints A B\n"
       "  build/linktest/linktest answer B &\n"
       "  build/linktest/linktest send A -n 8\n"
-      "\n",
-      stdout);
+      "\n";
   for (const Option& o : kOptions) {
     const std::string head = std::string("  ") + o.name + (o.value[0] ? " " : "") + o.value;
     const std::string help = o.help;
@@ -105,17 +105,16 @@ int Help() {
     std::string text = head.size() < 23 ? head + std::string(24 - head.size(), ' ')
                                          : head + "\n" + std::string(24, ' ');
     for (char c : help) text += c == '\n' ? "\n" + std::string(24, ' ') : std::string(1, c);
-    std::printf("%s\n", text.c_str());
+    out += text + "\n";
   }
-  std::fputs(
+  out +=
       "\n"
       "Data is compressed as by a V.42bis modem (LZW, 2048 codewords), so text\n"
       "crosses faster than the line rate and random data at it.  With --at each\n"
       "ATD is a new call, drawn from the seed; after it, ATI6, ATI11, AT#UD and\n"
-      "AT&V1 report it (cleared by ATZ, AT&F, ATD, ATA).  man link_sim.\n",
-      stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "link_sim: cannot write standard output: %s\n", std::strerror(errno));
+      "AT&V1 report it (cleared by ATZ, AT&F, ATD, ATA).  man link_sim.\n";
+  if (const int error = base::PutStandardOutput(out); error != 0) {
+    std::fprintf(stderr, "link_sim: cannot write standard output: %s\n", std::strerror(error));
     return 1;
   }
   return 0;

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 
+#include "files/posix_files.h"
 #include "sim/modem/modem_model.h"
 #include "sim/line/pty_line.h"
 
@@ -79,8 +80,7 @@ constexpr const char* kUsage =
     "usage: modem_sim [--mode MODE] [--guard MS] [--no-ties] [--after MS] [--log FILE]\n";
 
 int Help() {
-  std::fputs(kUsage, stdout);
-  std::fputs(
+  const std::string text = std::string(kUsage) +
       "\n"
       "A modem on a pseudo-terminal, to try KELDRO without hardware.  Prints the\n"
       "pseudo-terminal's path on its first line, then answers whoever opens it\n"
@@ -108,10 +108,9 @@ int Help() {
       "  --log FILE    appends every byte the modem hears to FILE\n"
       "  --help        this help\n"
       "\n"
-      "man modem_sim.\n",
-      stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "modem_sim: cannot write standard output: %s\n", std::strerror(errno));
+      "man modem_sim.\n";
+  if (const int error = base::PutStandardOutput(text); error != 0) {
+    std::fprintf(stderr, "modem_sim: cannot write standard output: %s\n", std::strerror(error));
     return 1;
   }
   return 0;
