@@ -1,6 +1,5 @@
 #include "campaign.h"
 
-#include <csignal>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -15,15 +14,12 @@
 #include "sender.h"
 #include "session.h"
 #include "stats_reply.h"
+#include "stamps/record_times.h"
 
 namespace linktest {
 namespace {
 
 constexpr int64_t kStatsTimeoutMs = 5000;
-
-const char* SignalName(int sig) {
-  return sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : sig == SIGHUP ? "SIGHUP" : "a signal";
-}
 
 // The campaign's settings, from the options or from the log it resumes.
 CampaignDescription Describe(const Options& o, const std::string& version,
@@ -180,7 +176,7 @@ class Campaign {
   }
 
   Stop Stopped(int sig, const std::string& during) {
-    s_.console.Error(std::string("linktest: stopped by ") + SignalName(sig) + " " + during +
+    s_.console.Error(std::string("linktest: stopped by ") + StopSignalName(sig) + " " + during +
                      "; the log holds every finished call: " + ResumeHint());
     return {128 + sig, sig};
   }
@@ -289,7 +285,7 @@ class Campaign {
     SenderSettings settings;
     settings.count = d_.records;
     settings.seed = d_.seed;
-    settings.reply_timeout_ms = int64_t{d_.timeout_s} * 1000;
+    settings = WithTimeout(settings, int64_t{d_.timeout_s} * 1000);
     settings.stamp_origin_ms = s_.clock.NowMs();
     Sender sender(settings, [](std::string) {});
     if (!leftover.empty()) sender.Received(leftover, s_.clock.NowMs());
@@ -323,11 +319,11 @@ class Campaign {
     }
     record->outcome = sender.turnaround_failed() ? Outcome::kTurnaroundFailed : Outcome::kMeasured;
     if (!sender.turnaround_failed()) record->turnaround_ms = sender.turnaround_ms();
-    const auto& stamps = sender.stamps().records();
+    const stamps::RecordTimes times = stamps::TimesOfRecords(sender.stamps().records());
     record->compressible = TransferRates{sender.compressible().rate(),
-                                         MeanRecordRate(stamps, "BSI", "CSI"), d_.records};
+                                         times.compressible.mean_rate.value_or(0), d_.records};
     record->incompressible = TransferRates{sender.incompressible().rate(),
-                                           MeanRecordRate(stamps, "BSC", "CSC"), d_.records};
+                                           times.incompressible.mean_rate.value_or(0), d_.records};
     return WriteTable(record, sender);
   }
 
@@ -416,25 +412,6 @@ class Campaign {
 };
 
 }  // namespace
-
-double MeanRecordRate(const std::vector<tabview::TimeRecord>& records, std::string_view begin,
-                      std::string_view record) {
-  double sum = 0;
-  int count = 0;
-  int32_t last = -1;
-  for (const tabview::TimeRecord& r : records) {
-    if (r.code() == begin) {
-      last = r.stamp;
-    } else if (r.code() == record && last >= 0) {
-      if (r.stamp > last) {
-        sum += 1024.0 * 1000.0 / static_cast<double>(r.stamp - last);
-        ++count;
-      }
-      last = r.stamp;
-    }
-  }
-  return count > 0 ? sum / count : 0;
-}
 
 AppResult RunCampaign(const Options& options, CampaignServices& services) {
   return Campaign(options, services).Go();

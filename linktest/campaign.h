@@ -65,10 +65,4 @@ AppResult RunCampaign(const Options& options, CampaignServices& services);
 // linktest campaign --summary DIR [--json].
 AppResult ShowCampaignSummary(const Options& options, CampaignServices& services);
 
-// The mean of the per-record rates of one transfer, from the stamps
-// (`begin` "BSI"/"BSC", `record` "CSI"/"CSC"), bytes per second; 0 when
-// no record was timed.
-double MeanRecordRate(const std::vector<tabview::TimeRecord>& records, std::string_view begin,
-                      std::string_view record);
-
 }  // namespace linktest

@@ -1,7 +1,8 @@
 #include "campaign_call.h"
 
-#include <cctype>
 
+#include "text/ascii_case.h"
+#include "text/utf8.h"
 #include "text/visible_text.h"
 
 namespace linktest {
@@ -28,14 +29,7 @@ constexpr DialWord kDialWords[] = {
 std::string AsUtf8(std::string_view bytes) {
   std::string out;
   for (const char c : bytes) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '\r') continue;
-    if (u < 0x80) {
-      out.push_back(c);
-    } else {
-      out.push_back(static_cast<char>(0xc0 | (u >> 6)));
-      out.push_back(static_cast<char>(0x80 | (u & 0x3f)));
-    }
+    if (c != '\r') base::AppendUtf8(static_cast<unsigned char>(c), &out);
   }
   return out;
 }
@@ -45,16 +39,6 @@ std::string Trim(std::string_view s) {
   while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
   while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
   return std::string(s.substr(b, e - b));
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -240,7 +224,7 @@ std::string CommandQuery::reply() const {
     if (end == std::string_view::npos) end = raw.size();
     std::string line = AsUtf8(raw.substr(at, end - at));
     at = end + 1;
-    if (!echo_seen && lines.empty() && SameIgnoringCase(Trim(line), command_)) {
+    if (!echo_seen && lines.empty() && base::SameIgnoringCase(Trim(line), command_)) {
       echo_seen = true;
       continue;
     }

@@ -3,17 +3,9 @@
 #include <cstdio>
 #include <numeric>
 
+#include "record_data.h"
+
 namespace linktest {
-namespace {
-
-uint64_t SplitMix64(uint64_t* state) {
-  uint64_t z = (*state += 0x9e3779b97f4a7c15ull);
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-  return z ^ (z >> 31);
-}
-
-}  // namespace
 
 std::vector<PlannedCall> PlanCalls(int arms, int calls, bool fixed_order, uint32_t seed) {
   std::vector<PlannedCall> plan;

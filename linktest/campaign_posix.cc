@@ -140,12 +140,9 @@ base::Status PosixCampaignStore::SetAside(const std::string& path, std::string* 
   const std::string what = "cannot set " + path + " aside";
   for (int k = 1; k < 1000; ++k) {
     const std::string to = path + ".interrupted" + (k == 1 ? "" : "-" + std::to_string(k));
-    if (access(to.c_str(), F_OK) == 0) continue;
-    if (link(path.c_str(), to.c_str()) != 0) {
-      if (errno == EEXIST) continue;
-      return base::ErrnoStatus(base::StatusCode::kCannotWrite, what, errno);
-    }
-    unlink(path.c_str());
+    const int error = base::RenameNoReplace(path, to);
+    if (error == EEXIST) continue;
+    if (error != 0) return base::ErrnoStatus(base::StatusCode::kCannotWrite, what, error);
     *moved_to = to;
     return {};
   }

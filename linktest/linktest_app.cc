@@ -1,6 +1,5 @@
 #include "linktest_app.h"
 
-#include <csignal>
 #include <cstring>
 
 #include "answerer.h"
@@ -27,16 +26,6 @@ bool NamesAFolder(const std::string& output) {
 // The largest table a run of `count` records per transfer leaves.
 size_t TableBytes(int count) {
   return tabview::kHeaderSize + static_cast<size_t>(2 * count + 6) * tabview::kRecordSize;
-}
-
-const char* SignalName(int sig) {
-  switch (sig) {
-    case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
-    case SIGHUP: return "SIGHUP";
-    case SIGQUIT: return "SIGQUIT";
-  }
-  return "a signal";
 }
 
 // The measuring phase `phase` is, as a message names it; "" for the others.
@@ -112,7 +101,7 @@ class Run {
   }
 
   AppResult Stopped(int sig, const std::string& what) {
-    AppResult r = Error(128 + sig, std::string("stopped by ") + SignalName(sig) + " " + what);
+    AppResult r = Error(128 + sig, std::string("stopped by ") + StopSignalName(sig) + " " + what);
     r.signal = sig;
     return r;
   }

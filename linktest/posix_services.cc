@@ -119,11 +119,10 @@ base::Status PosixTableFiles::Reserve(const std::string& name, size_t size) {
   }
   if (!S_ISDIR(folder.st_mode)) return Refusal(name, (dir + " is not a folder").c_str());
   std::string temp = base::HiddenTemporaryPattern(name, "part");
-  const int fd = mkstemp(temp.data());
+  const int fd = base::CreateGuardedTempFile(temp.data());
   if (fd < 0) {
     return Failure(name, errno);
   }
-  base::GuardTempFile(temp.c_str());
   if (const int error = posix_fallocate(fd, 0, static_cast<off_t>(size))) {
     close(fd);
     unlink(temp.c_str());

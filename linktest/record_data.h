@@ -19,6 +19,11 @@ namespace linktest {
 std::string CompressibleRecord(uint32_t seed, int number);
 std::string IncompressibleRecord(uint32_t seed, int number);
 
+// One step of splitmix64: the next number of the sequence `*state`
+// stands at, which it moves on (seeds the generator below; the campaign's
+// call order).
+uint64_t SplitMix64(uint64_t* state);
+
 // A small seeded generator (xoshiro256**), shared by both.
 class Random {
  public:

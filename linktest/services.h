@@ -4,6 +4,7 @@
 // testing/.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,6 +61,18 @@ class StopSignals {
   // How many times the program was stopped and continued so far.
   virtual int Continued() { return 0; }
 };
+
+// The name of a signal that ends a run ("SIGTERM"), for the line that says
+// so; "a signal" for any other.
+inline const char* StopSignalName(int sig) {
+  switch (sig) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    case SIGQUIT: return "SIGQUIT";
+  }
+  return "a signal";
+}
 
 // Standard output and standard error.
 class Console {

@@ -1,6 +1,5 @@
 #include "station.h"
 
-#include <csignal>
 
 #include "answerer.h"
 #include "campaign_call.h"
@@ -100,8 +99,7 @@ class Station {
   }
 
   AppResult Stopped(int sig) {
-    const char* name = sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : sig == SIGHUP ? "SIGHUP" : "a signal";
-    AppResult r = Error(128 + sig, std::string("stopped by ") + name + " after " +
+    AppResult r = Error(128 + sig, std::string("stopped by ") + StopSignalName(sig) + " after " +
                                        std::to_string(served_) + " calls");
     r.signal = sig;
     return r;
@@ -118,9 +116,7 @@ class Station {
   // One call: waits, answers, serves the session, sees the caller go.
   AppResult Serve(int k) {
     app_.console.ProgressNote(Count(k) + ": waiting for RING on " + o_.port);
-    DialogueTimes times;
-    times.connect_ms = 60000;
-    ModemDialogue answer(ModemDialogue::Goal::kAnswerCall, "", times, [](std::string) {});
+    ModemDialogue answer(ModemDialogue::Goal::kAnswerCall, "", DialogueTimes{}, [](std::string) {});
     SessionEnd end = Drive(answer);
     const std::string started = s_.utc_now();
     if (end.kind == SessionEnd::kStopped) {
@@ -137,7 +133,7 @@ class Station {
     }
     app_.console.ProgressNote(Count(k) + ": " + answer.connect_text());
     std::string hello_note;
-    Answerer answerer(AnswererSettings{int64_t{o_.timeout_s} * 1000},
+    Answerer answerer(AnswererTimes(int64_t{o_.timeout_s} * 1000),
                       [&](std::string l) { if (hello_note.empty()) hello_note = HelloOf(l).is_null() ? "" : l; });
     CarrierWatch watch(answerer);
     if (!answer.leftover().empty()) watch.Received(answer.leftover(), app_.clock.NowMs());

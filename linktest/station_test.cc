@@ -68,16 +68,24 @@ TEST(StationTest, ServesItsCallsOneAfterTheOther) {
 }
 
 TEST(StationTest, ASignalEndsItBetweenOrDuringCalls) {
-  for (const int64_t at : {int64_t{3500}, int64_t{6000}, int64_t{30000}}) {  // answering, in the session, waiting
+  const struct {
+    int64_t at;  // answering, in the session, waiting
+    int signal;
+    const char* said;
+  } kCases[] = {{3500, 15, "stopped by SIGTERM"},
+                {6000, 15, "stopped by SIGTERM"},
+                {30000, 15, "stopped by SIGTERM"},
+                {6000, 3, "stopped by SIGQUIT"}};
+  for (const auto& c : kCases) {
     Bench b(5);
-    b.signals.at = at;
-    b.signals.signal = 15;
+    b.signals.at = c.at;
+    b.signals.signal = c.signal;
     const AppResult r = b.Run({"answer", "/dev/ttyUSB0", "--answer-call", "--forever"});
-    EXPECT_EQ(r.exit_status, 128 + 15) << at;
-    EXPECT_EQ(r.signal, 15);
+    EXPECT_EQ(r.exit_status, 128 + c.signal) << c.at;
+    EXPECT_EQ(r.signal, c.signal);
     ASSERT_FALSE(b.console.errors.empty());
-    EXPECT_THAT(b.console.errors.back(), HasSubstr("stopped by SIGTERM"));
-    EXPECT_FALSE(b.modem.data_mode()) << at;  // hung up before the end
+    EXPECT_THAT(b.console.errors.back(), HasSubstr(c.said));
+    EXPECT_FALSE(b.modem.data_mode()) << c.at;  // hung up before the end
   }
 }
 

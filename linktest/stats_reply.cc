@@ -54,7 +54,6 @@ bool ParseConexant(std::string_view reply, ModemStats* s) {
   const size_t tag = reply.find("DIAG <2A4D3263");
   if (tag == std::string_view::npos) return false;
   std::string_view rest = reply.substr(tag);
-  std::optional<int64_t> local_retrains, remote_retrains;
   size_t at = 0;
   while ((at = rest.find('=', at)) != std::string_view::npos) {
     size_t k = at;

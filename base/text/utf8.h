@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace base {
@@ -31,6 +32,10 @@ Utf8Char DecodeUtf8(std::string_view bytes);
 // refused character stands for (a maximal subpart), where DecodeUtf8 says
 // kInvalid.
 size_t Utf8RefusedLength(std::string_view bytes);
+
+// Appends the UTF-8 of `code_point` (at most U+10FFFF, no surrogate) to
+// `out`.
+void AppendUtf8(char32_t code_point, std::string* out);
 
 // True when `byte` can only continue a character (10xxxxxx).
 inline bool IsUtf8Continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "campaign_log.h"
+#include "campaign_plan.h"
 #include "results_table.h"
 #include "stamps/record_times.h"
 
@@ -188,13 +189,12 @@ int64_t WriteMeasuredCall(Random& rnd, const Settings& s, const CampaignDescript
   const double line = *c->connect_rate / 10.0 * (1.0 - (arm == 1 ? 0.3 * day * 4 : 0));
   StampLog stamps;
   const int32_t t = DrawStamps(rnd, s, line, &stamps);
-  char name[64];
-  std::snprintf(name, sizeof name, "%s-%03d.tab", c->arm.c_str(), c->call);
+  const std::string name = CallTableName(c->arm, c->call);
   c->table = name;
   const HeaderLines lines = {TitleLine("", c->started.substr(0, 16)),
                              LinkLine(*c->connect, d.speed, true), DataLine(s.records, d.seed)};
   if (!WriteFile(s.dir + "/" + name, BuildTable(lines, stamps.records()))) {
-    std::fprintf(stderr, "make_campaign: cannot write %s/%s\n", s.dir.c_str(), name);
+    std::fprintf(stderr, "make_campaign: cannot write %s/%s\n", s.dir.c_str(), name.c_str());
     return -1;
   }
   const stamps::RecordTimes times = stamps::TimesOfRecords(stamps.records());

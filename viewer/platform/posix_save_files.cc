@@ -96,7 +96,7 @@ Status MoveAcross(const std::string& from, const std::string& to,
     return WriteFailure(what, err);
   }
   PartialCopy partial;
-  int dst = partial.Create(base::DirectoryOf(to) + "/." + base::BaseOf(to) + ".tabview-XXXXXX");
+  int dst = partial.Create(base::HiddenTemporaryPattern(to, "tabview"));
   const std::string& temp = partial.path();
   if (dst < 0) {
     int err = errno;
