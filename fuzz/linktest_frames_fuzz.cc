@@ -76,10 +76,6 @@ class RecordingPort : public lt::Port {
   lt::Clock& clock_;
 };
 
-bool RunRoleToEnd(lt::Role& role, lt::Port& port, VirtualClock& clock, int64_t limit) {
-  return linktest::testing::RunToEnd(role, port, clock, limit);
-}
-
 // The real answerer, whose answers the input bends.
 class InputFar : public lt::Role {
  public:
@@ -268,7 +264,7 @@ void PlaySender(FuzzInput& in) {
   settings.stamp_origin_ms = clock.NowMs();
   lt::Sender sender(settings, [](std::string) {});
   const int64_t start = clock.NowMs();
-  const bool ended = RunRoleToEnd(sender, port, clock, start + 20 * 60 * 1000);
+  const bool ended = linktest::testing::RunToEnd(sender, port, clock, start + 20 * 60 * 1000);
   Require(ended && sender.Finished(), "the sender did not end");
   Require(clock.NowMs() <= std::max(port.last_read, start) + kEndBoundMs,
           "the sender went on too long after the last byte came");
@@ -371,7 +367,7 @@ void PlayAnswerer(FuzzInput& in) {
   lt::Answerer answerer(lt::AnswererSettings{}, [](std::string) {});
   // Past the script's end and all of it on the line, with room to spare.
   const int64_t on_line = static_cast<int64_t>(total / line.bytes_per_ms) + line.delay_ms;
-  RunRoleToEnd(answerer, port, clock, last_said + on_line + 2 * kEndBoundMs);
+  linktest::testing::RunToEnd(answerer, port, clock, last_said + on_line + 2 * kEndBoundMs);
   // Each frame taken is answered by at most its own length, a short
   // record by one reply.
   Require(port.written.size() <= total + 16, "the answerer says more than it heard");

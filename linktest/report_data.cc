@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "text/ascii_case.h"
+
 namespace linktest {
 namespace {
 
@@ -59,10 +61,8 @@ base::Status ParseArmTables(const std::string& text, ArmTables* arm) {
 std::string ArmOfTable(std::string_view path) {
   const size_t slash = path.rfind('/');
   std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
-  if (name.size() > 4) {
-    std::string end = name.substr(name.size() - 4);
-    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (end == ".tab") name.resize(name.size() - 4);
+  if (name.size() > 4 && base::SameIgnoringCase(std::string_view(name).substr(name.size() - 4), ".tab")) {
+    name.resize(name.size() - 4);
   }
   return name;
 }

@@ -1,5 +1,6 @@
 // The report's charts, made from the calls: one mark per call shown, its
 // hover naming the call's table and figures.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -50,8 +51,7 @@ struct Arms {
 std::string Legend(const Arms& arms) {
   std::string out = "<p class=\"legend\">";
   for (const std::string& name : arms.names) {
-    out += "<span class=\"a" + std::to_string(arms.colour.at(name)) +
-           "\"><span class=\"sw\"></span></span>" + Escape(name) + " &nbsp; ";
+    out += ArmSwatch(arms.colour.at(name), name) + " &nbsp; ";
   }
   return out + "</p>";
 }
@@ -152,19 +152,22 @@ std::string RateStrip(const ReportData& data, const Arms& arms, const CampaignSu
 std::string OverTime(const ReportData& data, const Arms& arms, bool compressible) {
   const char* word = compressible ? "compressible" : "incompressible";
   std::optional<int64_t> origin = ParseUtcMs(data.log.description.started);
-  double last = 0;
+  std::vector<std::optional<int64_t>> starts;  // each call's, in the log's order
   for (const CallRecord& c : data.log.calls) {
-    const std::optional<int64_t> t = ParseUtcMs(c.started);
+    starts.push_back(ParseUtcMs(c.started));
+    const std::optional<int64_t>& t = starts.back();
     if (t && (!origin || *t < *origin)) origin = t;
   }
-  for (const CallRecord& c : data.log.calls)
-    if (const auto t = ParseUtcMs(c.started)) last = std::max(last, (*t - *origin) / 60000.0);
+  double last = 0;
+  for (const std::optional<int64_t>& t : starts)
+    if (t) last = std::max(last, (*t - *origin) / 60000.0);
   const bool hours = last > 180;
   std::vector<svg::Series> series;
   for (const std::string& arm : arms.names) series.push_back({arm, arms.colour.at(arm), {}, ""});
-  for (const CallRecord& c : data.log.calls) {
+  for (size_t k = 0; k < data.log.calls.size(); ++k) {
+    const CallRecord& c = data.log.calls[k];
     const std::optional<TransferRates>& r = compressible ? c.compressible : c.incompressible;
-    const std::optional<int64_t> t = ParseUtcMs(c.started);
+    const std::optional<int64_t>& t = starts[k];
     if (c.outcome != Outcome::kMeasured || !r || !t) continue;
     const double x = (*t - *origin) / (hours ? 3600000.0 : 60000.0);
     for (svg::Series& s : series) {
@@ -205,11 +208,17 @@ auto FirstStat(const CallRecord& c, Get get) -> decltype(get(ModemStats{})) {
   return std::nullopt;
 }
 
+// True when a statistics reply of call `c` gave a figure (as its log line
+// would hold it).
+bool HasModemFigures(const CallRecord& c) {
+  for (const StatsReply& r : c.stats) {
+    if (!StatsJson(r.parsed).members().empty()) return true;
+  }
+  return false;
+}
+
 std::string ModemStatistics(const ReportData& data, const Arms& arms) {
-  bool any = false;
-  for (const CallRecord& c : data.log.calls)
-    for (const StatsReply& r : c.stats) any = any || !(StatsJson(r.parsed).members().empty());
-  if (!any) return "";
+  if (std::none_of(data.log.calls.begin(), data.log.calls.end(), HasModemFigures)) return "";
   std::string table =
       "<table id=\"modem-stats\"><tr><th>arm</th><th>calls with figures</th>"
       "<th>final rate tx, median bps</th><th>final rate rx, median bps</th>"
@@ -225,9 +234,7 @@ std::string ModemStatistics(const ReportData& data, const Arms& arms) {
     svg::StripGroup g{arm, arms.colour.at(arm), {}, {}};
     for (const CallRecord& c : data.log.calls) {
       if (c.arm != arm) continue;
-      bool figures = false;
-      for (const StatsReply& r : c.stats) figures = figures || !StatsJson(r.parsed).members().empty();
-      if (!figures) continue;
+      if (!HasModemFigures(c)) continue;
       ++with;
       if (auto v = FirstStat(c, [](const ModemStats& s) { return s.tx_rate; })) tx.push_back(*v);
       if (auto v = FirstStat(c, [](const ModemStats& s) { return s.rx_rate; })) rx.push_back(*v);

@@ -43,11 +43,6 @@ std::string Cell(const std::string& text, bool number = false) {
   return std::string(number ? "<td class=\"n\">" : "<td>") + Escape(text) + "</td>";
 }
 
-std::string ArmSwatch(int index, const std::string& name) {
-  return "<span class=\"a" + std::to_string(index % kArmColourCount) +
-         "\"><span class=\"sw\"></span></span>" + Escape(name);
-}
-
 // The value at "a.b" in `v`, or nullptr.
 const json::Value* At(const json::Value& v, const std::string& key) {
   const size_t dot = key.find('.');
@@ -131,6 +126,12 @@ std::string Description(const ReportData& data) {
 }
 
 }  // namespace
+
+std::string ArmSwatch(int index, const std::string& name) {
+  return "<span class=\"a" + std::to_string(index % kArmColourCount) +
+         "\"><span class=\"sw\"></span></span>" + Escape(name);
+}
+
 
 std::string SummaryHtml(const json::Value& summary_json) {
   std::string out =

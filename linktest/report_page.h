@@ -19,6 +19,10 @@ std::string ReportPage(const ReportData& data, const CampaignSummary& summary);
 // document and that document's value ("handshake_ms.median", "12000").
 std::string SummaryHtml(const json::Value& summary_json);
 
+// Arm number `index`'s colour swatch (its colour class, the palette's
+// colours over again past the last) and its name, escaped.
+std::string ArmSwatch(int index, const std::string& name);
+
 // The page's figures (report_figures.cc): each a <figure> with an id,
 // one mark (class "m") per call it shows.
 std::string FigureSections(const ReportData& data, const CampaignSummary& summary);

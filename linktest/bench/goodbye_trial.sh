@@ -6,8 +6,7 @@ set -u
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-20}
 linktest=$build/linktest/linktest
-sim=$build/hangup/link_sim
-[ -x "$sim" ] || sim=$build/sim/link_sim
+sim=$build/sim/link_sim
 work=$(mktemp -d)
 trap 'kill "$sim_pid" 2>/dev/null; rm -rf "$work"' EXIT INT TERM
 "$sim" --bps 2400 > "$work/paths" &

@@ -129,8 +129,8 @@ void Link::Run() {
     if (poll(p, 2, timeout) < 0 && errno != EINTR) break;
     for (int i = 0; i < 2; ++i) {
       if (p[i].revents & POLLOUT) Flush(i);
-      if ((p[i].revents & POLLIN) && Room(i, MonotonicUs()) > 0) {
-        const size_t room = Room(i, MonotonicUs());
+      const size_t room = (p[i].revents & POLLIN) ? Room(i, MonotonicUs()) : 0;
+      if (room > 0) {
         const ssize_t n = read(side_[i].line.master, buffer, std::min(room, sizeof buffer));
         if (n > 0) {
           side_[i].tokens -= static_cast<double>(n);
