@@ -108,15 +108,12 @@ int RunViewer(const std::string& tail, ViewerEnvironment& env) {
 
   Measurements m;
   StringTextOut reports;  // for "/J", where they go into the document
-  Status s = ReadMeasurements(env.disk, *path,
-                              line.json ? static_cast<TextOut&>(reports) : env.out, &m);
+  std::string bytes;      // for "/J", the records as they are
+  Status s = line.json ? ReadWholeMeasurements(env.disk, *path, reports, &m, &bytes)
+                       : ReadMeasurements(env.disk, *path, env.out, &m);
   if (!s.ok()) return Fail(env, s);
   const bool untimed = HasUntimedRecords(m);
   if (line.json) {
-    std::string bytes;
-    int64_t length = 0;
-    s = env.disk.ReadFile(*path, kMaxTableLength, &bytes, &length);
-    if (!s.ok()) return Fail(env, s);
     const stamps::RecordTimes full = stamps::TimesOfRecords(stamps::RecordsOfTable(bytes));
     env.document << JsonReport(m, ComputeSummaryFigures(m), full, UnknownItems(reports.text()));
     env.document.Flush();

@@ -339,16 +339,6 @@ class PiecesFromReader {
 };
 
 // Today's way: the whole file read at once, then loaded.
-Status ReadWholeAndLoad(Disk& disk, const std::string& path, TextOut& reports,
-                        Measurements* out) {
-  std::string bytes;
-  int64_t length = 0;
-  if (Status s = disk.ReadFile(path, kMaxTableLength, &bytes, &length); !s.ok()) return s;
-  // Only the first kMaxTableLength bytes were read: the length says more.
-  if (Status s = CheckTableLength(path, length); !s.ok()) return s;
-  return LoadMeasurements(path, bytes, reports, out);
-}
-
 }  // namespace
 
 int64_t Quantise(int64_t difference_ms) { return OnTheGrid(difference_ms); }
@@ -371,15 +361,25 @@ Status LoadMeasurements(std::string_view table_name, std::string_view bytes,
   return ApplyRecords(table_name, out->record_count, pieces, reports, *out);
 }
 
+Status ReadWholeMeasurements(Disk& disk, const std::string& path, TextOut& reports,
+                             Measurements* out, std::string* bytes) {
+  int64_t length = 0;
+  if (Status s = disk.ReadFile(path, kMaxTableLength, bytes, &length); !s.ok()) return s;
+  // Only the first kMaxTableLength bytes were read: the length says more.
+  if (Status s = CheckTableLength(path, length); !s.ok()) return s;
+  return LoadMeasurements(path, *bytes, reports, out);
+}
+
 Status ReadMeasurements(Disk& disk, const std::string& path, TextOut& reports,
                         Measurements* out) {
+  std::string bytes;  // when the file is read whole after all
   std::unique_ptr<FileReader> reader;
   int64_t length = 0;
   if (Status s = disk.OpenFile(path, &reader, &length); !s.ok()) return s;
   // No table has such a length: the errors come from the whole way.
   if (length < kHeaderSize || length > kMaxTableLength) {
     reader.reset();
-    return ReadWholeAndLoad(disk, path, reports, out);
+    return ReadWholeMeasurements(disk, path, reports, out, &bytes);
   }
   PiecesFromReader pieces(*reader, length);
   std::string_view header;
@@ -394,7 +394,7 @@ Status ReadMeasurements(Disk& disk, const std::string& path, TextOut& reports,
   if (!pieces.failure().ok()) return pieces.failure();
   if (pieces.cut_short()) {
     reader.reset();
-    return ReadWholeAndLoad(disk, path, reports, out);
+    return ReadWholeMeasurements(disk, path, reports, out, &bytes);
   }
   held.PassOn(reports);
   return loaded;

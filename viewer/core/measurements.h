@@ -51,4 +51,9 @@ Status LoadMeasurements(std::string_view table_name, std::string_view bytes,
 Status ReadMeasurements(Disk& disk, const std::string& path, TextOut& reports,
                         Measurements* out);
 
+// The same outcome, the file read whole into `bytes` (replaced), for a
+// caller that needs its records as they are too (tabview /J).
+Status ReadWholeMeasurements(Disk& disk, const std::string& path, TextOut& reports,
+                             Measurements* out, std::string* bytes);
+
 }  // namespace tabview
