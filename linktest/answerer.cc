@@ -170,6 +170,7 @@ bool Answerer::TakeHello(const Hello& hello) {
   const bool changed = state_ == State::kHello || hello.count != count_ || hello.seed != seed_;
   count_ = hello.count;
   seed_ = hello.seed;
+  greeted_ = true;
   records_ = 0;
   state_ = count_ > 0 ? State::kRecords : State::kTurn;
   if (changed) {

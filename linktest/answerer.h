@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,16 @@ class Answerer : public Role {
   // else why the session failed.
   const std::string& failure() const { return failure_; }
 
+  // The settings of the latest hello the session took; nullopt before one.
+  struct HelloSettings {
+    int records;  // per transfer
+    uint32_t seed;
+  };
+  std::optional<HelloSettings> hello() const {
+    if (!greeted_) return std::nullopt;
+    return HelloSettings{count_, seed_};
+  }
+
  private:
   enum class State { kHello, kRecords, kTurn, kEcho, kLost };
   void Work(int64_t now);
@@ -60,6 +71,7 @@ class Answerer : public Role {
   std::string out_;
   int count_ = 0;        // records per transfer, from the latest hello
   uint32_t seed_ = 0;
+  bool greeted_ = false;  // a hello was taken
   int records_ = 0;      // records taken so far, both transfers
   int echoes_ = 0, probes_ = 0;
   int64_t last_heard_ = -1;

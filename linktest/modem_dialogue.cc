@@ -48,6 +48,7 @@ void ModemDialogue::Wake(int64_t now) {
       Start(now);
       break;
     case Step::kInit:
+      silent_ = true;
       Fail("the modem does not answer AT commands (no OK to ATE0Q0V1)");
       break;
     case Step::kDialling:

@@ -46,6 +46,8 @@ class ModemDialogue : public Role {
   // says so in needs_hang_up().
   const std::string& failure() const { return failure_; }
   bool needs_hang_up() const { return needs_hang_up_; }
+  // The modem answered no command at all (no OK to the init).
+  bool silent() const { return silent_; }
   // The CONNECT line ("CONNECT 2400/ARQ"), after a call was made or taken.
   const std::string& connect_text() const { return connect_; }
   // Bytes that came after the CONNECT line: the far end's first data.
@@ -77,6 +79,7 @@ class ModemDialogue : public Role {
   int64_t deadline_ = 0;
   bool finished_ = false;
   bool needs_hang_up_ = false;
+  bool silent_ = false;
   std::string failure_;
   std::string connect_;
   std::string leftover_;

@@ -63,16 +63,14 @@ class CarrierWatch : public Role {
   bool lost_ = false;
 };
 
-// The sender's hello as the answerer told it: "The sender is here: 8
-// records per transfer, seed 1."
-json::Value HelloOf(const std::string& note) {
-  const std::string head = "The sender is here: ";
-  if (note.rfind(head, 0) != 0) return json::Value();
+// The settings of the sender's latest hello, for the log: {"records",
+// "seed"}, null when none came.
+json::Value HelloOf(const Answerer& answerer) {
+  const std::optional<Answerer::HelloSettings> taken = answerer.hello();
+  if (!taken) return json::Value();
   json::Value hello = json::Value::Object();
-  const long long records = std::atoll(note.c_str() + head.size());
-  const size_t seed = note.find("seed ");
-  hello.Set("records", static_cast<int64_t>(records));
-  if (seed != std::string::npos) hello.Set("seed", static_cast<int64_t>(std::atoll(note.c_str() + seed + 5)));
+  hello.Set("records", static_cast<int64_t>(taken->records));
+  hello.Set("seed", static_cast<int64_t>(taken->seed));
   return hello;
 }
 
@@ -125,16 +123,14 @@ class Station {
     }
     if (end.kind == SessionEnd::kPortFailed) return Error(kExitPortUnusable, o_.port + ": " + end.reason);
     if (!answer.succeeded()) {
-      if (answer.failure().find("does not answer AT") != std::string::npos) {
+      if (answer.silent()) {
         return Error(kExitPortUnusable, answer.failure());
       }
       HangUp(false);
       return Log(k, started, "answer_failed", answer.failure(), "", json::Value());
     }
     app_.console.ProgressNote(Count(k) + ": " + answer.connect_text());
-    std::string hello_note;
-    Answerer answerer(AnswererTimes(int64_t{o_.timeout_s} * 1000),
-                      [&](std::string l) { if (hello_note.empty()) hello_note = HelloOf(l).is_null() ? "" : l; });
+    Answerer answerer(AnswererTimes(int64_t{o_.timeout_s} * 1000), [](std::string) {});
     CarrierWatch watch(answerer);
     if (!answer.leftover().empty()) watch.Received(answer.leftover(), app_.clock.NowMs());
     end = Drive(watch);
@@ -147,7 +143,7 @@ class Station {
     if (watch.lost()) {
       HangUp(false);  // on hook for sure; the modem is in command mode
       return Log(k, started, "carrier_lost", "the modem says NO CARRIER", answer.connect_text(),
-                 HelloOf(hello_note));
+                 HelloOf(answerer));
     }
     // The caller hangs up; if it does not, this end does.
     CarrierGone gone(kCarrierGoneMs);
@@ -159,7 +155,7 @@ class Station {
     if (!gone.gone()) HangUp(true);
     const bool ok = answerer.failure().empty();
     return Log(k, started, ok ? "complete" : "session_failed", answerer.failure(),
-               answer.connect_text(), HelloOf(hello_note));
+               answer.connect_text(), HelloOf(answerer));
   }
 
   void HangUp(bool escape) {
