@@ -171,19 +171,6 @@ class UntilCarrierLost : public Role {
   bool lost_ = false;
 };
 
-// Follows the port's carrier line (Port::Carrier: 1, 0, -1 unknown): true
-// from the moment it falls after it was seen up.
-class CarrierFollower {
- public:
-  bool Fell(int carrier) {
-    if (carrier == 1) seen_ = true;
-    return seen_ && carrier == 0;
-  }
-
- private:
-  bool seen_ = false;
-};
-
 // Waits until `until`, dropping what comes (the pause between calls).
 class QuietWait : public Role {
  public:

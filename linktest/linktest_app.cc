@@ -292,11 +292,9 @@ class Run {
     ModemDialogue wait(ModemDialogue::Goal::kAwaitCarrierLoss, "", DialogueTimes{},
                        [this](std::string l) { Note(l); });
     Note("Waiting for the caller to hang up.");
-    bool carrier_seen = false;
+    CarrierFollower carrier;
     auto watch_dcd = [&](int64_t now) {
-      const int carrier = port_->Carrier();
-      if (carrier == 1) carrier_seen = true;
-      if (carrier == 0 && carrier_seen) wait.CarrierGone(now);
+      if (carrier.Fell(port_->Carrier())) wait.CarrierGone(now);
     };
     const SessionEnd end = Drive(wait, watch_dcd);  // a stop: hang up at once
     if (end.kind != SessionEnd::kFinished || !wait.succeeded()) return false;

@@ -27,4 +27,17 @@ struct SessionEnd {
 SessionEnd RunRole(Role& role, Port& port, Clock& clock, StopSignals& signals,
                    const std::function<void(int64_t)>& tick, bool ignore_signals = false);
 
+// Follows the port's carrier line (Port::Carrier: 1, 0, -1 unknown): true
+// from the moment it falls after it was seen up.
+class CarrierFollower {
+ public:
+  bool Fell(int carrier) {
+    if (carrier == 1) seen_ = true;
+    return seen_ && carrier == 0;
+  }
+
+ private:
+  bool seen_ = false;
+};
+
 }  // namespace linktest

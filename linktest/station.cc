@@ -1,6 +1,5 @@
 #include "station.h"
 
-
 #include "answerer.h"
 #include "campaign_call.h"
 #include "exit_codes.h"
@@ -10,34 +9,6 @@
 
 namespace linktest {
 namespace {
-
-constexpr int64_t kCarrierGoneMs = 10000;  // the caller's hang-up, after the goodbye
-
-// Waits for NO CARRIER (the caller hung up) for at most `wait_ms`.
-class CarrierGone : public Role {
- public:
-  explicit CarrierGone(int64_t wait_ms) : wait_ms_(wait_ms) {}
-  void Received(std::string_view bytes, int64_t) override {
-    for (const std::string& line : lines_.Add(bytes)) {
-      if (line.rfind("NO CARRIER", 0) == 0) gone_ = true;
-    }
-  }
-  std::string_view Outgoing() const override { return {}; }
-  void Sent(size_t, int64_t) override {}
-  int64_t WakeAt() const override { return gone_ || timed_out_ ? kNever : deadline_; }
-  void Wake(int64_t now) override {
-    if (deadline_ < 0) deadline_ = now + wait_ms_;
-    else if (now >= deadline_) timed_out_ = true;
-  }
-  bool Finished() const override { return gone_ || timed_out_; }
-  bool gone() const { return gone_; }
-
- private:
-  int64_t wait_ms_;
-  int64_t deadline_ = -1;
-  bool gone_ = false, timed_out_ = false;
-  LineSplitter lines_;
-};
 
 // The answerer, watched for the modem's NO CARRIER in the data: the
 // carrier lost ends the session at once, the modem in command mode.
@@ -145,14 +116,15 @@ class Station {
       return Log(k, started, "carrier_lost", "the modem says NO CARRIER", answer.connect_text(),
                  HelloOf(answerer));
     }
-    // The caller hangs up; if it does not, this end does.
-    CarrierGone gone(kCarrierGoneMs);
+    // The caller hangs up (within DialogueTimes::carrier_ms); if it does
+    // not, this end does.
+    ModemDialogue gone(ModemDialogue::Goal::kAwaitCarrierLoss, "", DialogueTimes{}, [](std::string) {});
     end = Drive(gone);
     if (end.kind == SessionEnd::kStopped) {
       HangUp(true);
       return Stopped(end.signal);
     }
-    if (!gone.gone()) HangUp(true);
+    if (!gone.succeeded()) HangUp(true);
     const bool ok = answerer.failure().empty();
     return Log(k, started, ok ? "complete" : "session_failed", answerer.failure(),
                answer.connect_text(), HelloOf(answerer));
