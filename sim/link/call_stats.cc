@@ -174,20 +174,24 @@ std::optional<std::string> StatsReply(const std::string& command, const CallStat
   return std::nullopt;
 }
 
-std::string StatsJson(const CallStats& s) {
-  auto ll = [](int64_t v) { return static_cast<long long>(v); };
-  return Format(
-             "{\"initial_rate\":%d,\"final_rate\":%d,\"retrains_requested\":%d,"
-             "\"retrains_granted\":%d,\"snr_db\":%s,\"round_trip_ms\":%d,\"blocks_resent\":%d,",
-             s.initial_rate, s.final_rate, s.retrains_requested, s.retrains_granted,
-             Tenths(s.snr_tenths_db).c_str(), s.round_trip_ms, s.blocks_resent) +
-         Format(
-             "\"chars_sent\":%lld,\"chars_received\":%lld,\"octets_sent\":%lld,"
-             "\"octets_received\":%lld,\"blocks_sent\":%lld,\"blocks_received\":%lld,",
-             ll(s.chars_sent), ll(s.chars_received), ll(s.octets_sent), ll(s.octets_received),
-             ll(s.blocks_sent), ll(s.blocks_received)) +
-         Format("\"online_s\":%lld,\"termination\":\"%s\"}", ll(s.online_s),
-                TerminationName(s.termination));
+json::Value StatsJson(const CallStats& s) {
+  json::Value v = json::Value::Object();
+  v.Set("initial_rate", s.initial_rate);
+  v.Set("final_rate", s.final_rate);
+  v.Set("retrains_requested", s.retrains_requested);
+  v.Set("retrains_granted", s.retrains_granted);
+  v.Set("snr_db", s.snr_tenths_db / 10.0);
+  v.Set("round_trip_ms", s.round_trip_ms);
+  v.Set("blocks_resent", s.blocks_resent);
+  v.Set("chars_sent", s.chars_sent);
+  v.Set("chars_received", s.chars_received);
+  v.Set("octets_sent", s.octets_sent);
+  v.Set("octets_received", s.octets_received);
+  v.Set("blocks_sent", s.blocks_sent);
+  v.Set("blocks_received", s.blocks_received);
+  v.Set("online_s", s.online_s);
+  v.Set("termination", TerminationName(s.termination));
+  return v;
 }
 
 }  // namespace sim

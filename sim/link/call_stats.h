@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "json/json.h"
+
 namespace sim {
 
 // Why the call ended, as this side saw it.
@@ -44,6 +46,6 @@ struct CallStats {
 std::optional<std::string> StatsReply(const std::string& command, const CallStats& stats);
 
 // The stats as one JSON object (link_sim's log).
-std::string StatsJson(const CallStats& stats);
+json::Value StatsJson(const CallStats& stats);
 
 }  // namespace sim

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "json/json.h"
+
 namespace sim {
 namespace {
 
@@ -31,38 +33,15 @@ bool DtrDropped(int fd) {
 
 std::string Words(const std::string& text) { return "\r\n" + text + "\r\n"; }
 
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\u%04x", c);
-      out += code;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-std::string RetrainsJson(const std::vector<Retrain>& retrains) {
-  std::string out = "[";
+json::Value RetrainsJson(const std::vector<Retrain>& retrains) {
+  json::Value list = json::Value::Array();
   for (const Retrain& r : retrains) {
-    if (out.size() > 1) out += ',';
-    out += "{\"at_ms\":" + std::to_string(r.at_ms) + ",\"rate\":" + std::to_string(r.rate) + "}";
+    json::Value one = json::Value::Object();
+    one.Set("at_ms", r.at_ms);
+    one.Set("rate", r.rate);
+    list.Push(one);
   }
-  return out + "]";
-}
-
-std::string OrNull(int64_t value, bool present) {
-  return present ? std::to_string(value) : "null";
-}
-
-std::string Tenths(int tenths) {
-  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+  return list;
 }
 
 }  // namespace
@@ -384,37 +363,49 @@ void Link::UpdateOnline(int64_t now) {
   for (Side& side : side_) side.stats.online_s = (now - call_->connected_at) / 1000000;
 }
 
+// The call's line for the log: what was planned and what happened.
+std::string Link::CallJson(const Call& c, const char* outcome, int64_t now) const {
+  const CallPlan& p = c.plan;
+  const bool connect = c.connected_at >= 0;
+  const Termination t = side_[c.caller].stats.termination;
+  auto or_null = [](int64_t value, bool present) { return present ? json::Value(value) : json::Value(); };
+  json::Value v = json::Value::Object();
+  v.Set("call", p.call);
+  v.Set("caller", std::string(1, "AB"[c.caller]));
+  v.Set("number", c.number);
+  v.Set("outcome", outcome);
+  v.Set("dialled_ms", (c.dialled_at - start_us_) / 1000);
+  v.Set("handshake_ms", or_null(p.handshake_ms, connect || std::string(outcome) == "no_carrier"));
+  v.Set("connect", connect ? json::Value(c.connect_text) : json::Value());
+  v.Set("rate", or_null(p.rate, connect));
+  v.Set("final_rate", or_null(c.rate, connect));
+  v.Set("retrains", RetrainsJson(c.retrains));
+  v.Set("carrier_lost_ms", or_null(p.carrier_lost_ms, c.carrier_lost));
+  v.Set("ended", !connect                          ? json::Value()
+                 : t == Termination::kInProgress ? json::Value("stopped")
+                                                 : json::Value(TerminationName(t)));
+  v.Set("duration_ms", or_null((now - c.connected_at) / 1000, connect));
+  v.Set("snr_db", connect ? json::Value(p.snr_tenths_db / 10.0) : json::Value());
+  v.Set("round_trip_ms", or_null(2 * s_.delay_us / 1000, connect));
+  v.Set("blocks_resent", or_null(p.blocks_resent, connect));
+  json::Value plan = json::Value::Object();
+  plan.Set("outcome", DialOutcomeName(p.outcome));
+  plan.Set("handshake_ms", p.handshake_ms);
+  plan.Set("rate", p.rate);
+  plan.Set("retrains", RetrainsJson(p.retrains));
+  plan.Set("carrier_lost_ms", or_null(p.carrier_lost_ms, p.carrier_lost_ms >= 0));
+  v.Set("plan", plan);
+  json::Value stats = json::Value::Object();
+  stats.Set("A", StatsJson(side_[0].stats));
+  stats.Set("B", StatsJson(side_[1].stats));
+  v.Set("stats", stats);
+  return json::Write(v);
+}
+
 // Writes the call's line to the log and forgets the call.
 void Link::EndCall(const char* outcome, int64_t now) {
-  const Call& c = *call_;
   if (log_ != nullptr) {
-    const CallPlan& p = c.plan;
-    const bool connect = c.connected_at >= 0;
-    const Termination t = side_[c.caller].stats.termination;
-    const std::string ended = !connect                            ? "null"
-                              : t == Termination::kInProgress ? "\"stopped\""
-                                                              : JsonString(TerminationName(t));
-    std::string line = "{\"call\":" + std::to_string(p.call) + ",\"caller\":\"" +
-                       "AB"[c.caller] + "\",\"number\":" + JsonString(c.number) +
-                       ",\"outcome\":\"" + outcome + "\"" +
-                       ",\"dialled_ms\":" + std::to_string((c.dialled_at - start_us_) / 1000);
-    const bool handshake = connect || std::string(outcome) == "no_carrier";
-    line += ",\"handshake_ms\":" + OrNull(p.handshake_ms, handshake);
-    line += ",\"connect\":" + (connect ? JsonString(c.connect_text) : std::string("null"));
-    line += ",\"rate\":" + OrNull(p.rate, connect) + ",\"final_rate\":" + OrNull(c.rate, connect);
-    line += ",\"retrains\":" + RetrainsJson(c.retrains);
-    line += ",\"carrier_lost_ms\":" + OrNull(p.carrier_lost_ms, c.carrier_lost);
-    line += ",\"ended\":" + ended;
-    line += ",\"duration_ms\":" + OrNull((now - c.connected_at) / 1000, connect);
-    line += ",\"snr_db\":" + (connect ? Tenths(p.snr_tenths_db) : std::string("null"));
-    line += ",\"round_trip_ms\":" + OrNull(2 * s_.delay_us / 1000, connect);
-    line += ",\"blocks_resent\":" + OrNull(p.blocks_resent, connect);
-    line += ",\"plan\":{\"outcome\":\"" + std::string(DialOutcomeName(p.outcome)) +
-            "\",\"handshake_ms\":" + std::to_string(p.handshake_ms) +
-            ",\"rate\":" + std::to_string(p.rate) + ",\"retrains\":" + RetrainsJson(p.retrains) +
-            ",\"carrier_lost_ms\":" + OrNull(p.carrier_lost_ms, p.carrier_lost_ms >= 0) + "}";
-    line += ",\"stats\":{\"A\":" + StatsJson(side_[0].stats) +
-            ",\"B\":" + StatsJson(side_[1].stats) + "}}\n";
+    const std::string line = CallJson(*call_, outcome, now) + "\n";
     std::fputs(line.c_str(), log_);
     std::fflush(log_);
   }

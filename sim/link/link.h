@@ -124,6 +124,7 @@ class Link {
   void TickCall(int64_t now);
   void WatchDtr(int i);
   void EndCall(const char* outcome, int64_t now);
+  std::string CallJson(const Call& c, const char* outcome, int64_t now) const;
   void UpdateOnline(int64_t now);
   void Tick(int64_t now);
   void Carry(Direction& d, int64_t now);
